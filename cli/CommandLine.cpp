@@ -1,0 +1,43 @@
+#include "cli/CommandLine.h"
+
+#include "cli/InfoCommand.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: qz20-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Downloads firmware from Motorola S-record files (.mot) into a modem board\n"
+    "through the QZ20 programmer.\n"
+    "\n"
+    "Commands:\n"
+    "  info FILE.mot [--json]   show the areas of the image and what a download sends\n"
+    "\n"
+    "Options:\n"
+    "  --help                   show this help\n"
+    "  --version                show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 wrong usage, 2 the file cannot be loaded.\n";
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+  if (arguments.empty()) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::string& command = arguments.front();
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (command == "--version") {
+    out << "qz20-cli " << QZ20_VERSION << '\n';
+    return kExitOk;
+  }
+  if (command == "info") return RunInfo(rest, out, err);
+  err << "qz20-cli: unknown command '" << command << "'\n" << kUsage;
+  return kExitUsage;
+}

@@ -1,0 +1,161 @@
+#include "cli/InfoCommand.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+#include "cli/CommandLine.h"
+#include "control/HeadlessWindow.h"
+#include "image/ImageRead.h"
+#include "image/LoadReport.h"
+#include "prepare/DownloadPlan.h"
+#include "prepare/Generico.h"
+
+namespace {
+
+// Downloads started from the window always concern the last target, "Modem".
+constexpr int kWindowTarget = device::kTargetCount - 1;
+
+constexpr const char* kInfoUsage = "Usage: qz20-cli info FILE.mot [--json]\n";
+
+std::string Sha256(const std::vector<std::uint8_t>& data) {
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArrayView(data.data(), static_cast<qsizetype>(data.size())),
+      QCryptographicHash::Sha256);
+  return digest.toHex().toStdString();
+}
+
+std::string HexRow(const TableRow& row) {
+  std::string text;
+  char byte[4];
+  for (const std::uint8_t value : row) {
+    std::snprintf(byte, sizeof byte, "%02X", value);
+    if (!text.empty()) text += ' ';
+    text += byte;
+  }
+  return text;
+}
+
+QJsonArray JsonRows(const std::vector<TableRow>& rows) {
+  QJsonArray array;
+  for (const TableRow& row : rows) {
+    QJsonArray values;
+    for (const std::uint8_t value : row) values.append(value);
+    array.append(values);
+  }
+  return array;
+}
+
+std::string Seconds(std::int64_t milliseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(milliseconds) / 1000.0);
+  return text;
+}
+
+std::vector<std::string> Warnings(const ImageReadResult& result, const DownloadPlan& plan) {
+  std::vector<std::string> warnings = DescribeDropped(result.dropped);
+  if (!plan.leadingAreas) {
+    warnings.push_back(
+        "The present areas are not the leading ones (an area before a present one is "
+        "absent): a download of this image is refused.");
+  }
+  return warnings;
+}
+
+void PrintJson(const std::string& fileName, const Generico& generico, const DownloadPlan& plan,
+               const std::vector<std::string>& warnings, std::ostream& out) {
+  QJsonArray areas;
+  for (int index = 0; index < kAreaCount; ++index) {
+    const MemoryArea& area = generico.MemoryAreas[index];
+    if (!area.IsPresent()) continue;
+    QJsonObject entry;
+    entry["index"] = index;
+    entry["start"] = static_cast<qint64>(area.startAddress);
+    entry["count"] = static_cast<qint64>(area.byteCount);
+    entry["pages"] = static_cast<qint64>(PageCountOf(area.byteCount));
+    entry["sha256"] = QString::fromStdString(Sha256(area.data));
+    areas.append(entry);
+  }
+  QJsonArray warningArray;
+  for (const std::string& warning : warnings) warningArray.append(QString::fromStdString(warning));
+
+  QJsonObject report;
+  report["file"] = QString::fromStdString(fileName);
+  report["areas"] = areas;
+  report["target"] = plan.target;
+  report["default_rows"] = JsonRows(plan.defaultRows);
+  report["rows"] = JsonRows(plan.rows);
+  report["packets"] = static_cast<qint64>(plan.packets);
+  report["ticks"] = static_cast<qint64>(plan.ticks);
+  report["milliseconds"] = static_cast<qint64>(plan.Milliseconds());
+  report["download_allowed"] = plan.leadingAreas;
+  report["warnings"] = warningArray;
+  out << QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString() << '\n';
+}
+
+void PrintText(const std::string& fileName, const Generico& generico, const DownloadPlan& plan,
+               const std::vector<std::string>& warnings, std::ostream& out) {
+  out << "File: " << fileName << '\n';
+  const std::vector<std::string> areas = DescribeAreas(generico.MemoryAreas);
+  if (areas.empty()) out << "No area: the file holds no data to download.\n";
+  for (const std::string& area : areas) out << area << '\n';
+
+  out << "\nA download from the window (target " << plan.target << ") sends:\n";
+  char frameB[16];
+  std::snprintf(frameB, sizeof frameB, "42 01 %02X 00", device::TargetCode(plan.target));
+  out << "  FrameB          " << frameB << '\n';
+  for (std::size_t row = 0; row < plan.defaultRows.size(); ++row) {
+    out << "  default row " << row << "   " << HexRow(plan.defaultRows[row]) << '\n';
+  }
+  for (std::size_t row = 0; row < plan.rows.size(); ++row) {
+    out << "  row " << row << "           " << HexRow(plan.rows[row]) << "  then "
+        << PageCountOf(generico.MemoryAreas[row].byteCount) * device::kPacketsPerPage
+        << " packets of area " << row << (row == 0 || row == 4 ? " and FrameA" : "") << '\n';
+  }
+  out << "Packets: " << plan.packets << '\n';
+  out << "Ticks: " << plan.ticks << " of " << DownloadPlan::kTickMilliseconds << " ms, "
+      << Seconds(plan.Milliseconds()) << '\n';
+  for (const std::string& warning : warnings) out << "Warning: " << warning << '\n';
+}
+
+}  // namespace
+
+int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  std::string fileName;
+  bool json = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "--json") {
+      json = true;
+    } else if (argument == "--help" || argument == "-h") {
+      out << kInfoUsage;
+      return kExitOk;
+    } else if (fileName.empty() && (argument.empty() || argument[0] != '-')) {
+      fileName = argument;
+    } else {
+      err << "qz20-cli info: unexpected argument '" << argument << "'\n" << kInfoUsage;
+      return kExitUsage;
+    }
+  }
+  if (fileName.empty()) {
+    err << kInfoUsage;
+    return kExitUsage;
+  }
+
+  Generico generico;
+  HeadlessWindow window;
+  const ImageReadResult result = ImageRead(generico, window, fileName);
+  if (result.status != kImageReadLoaded) {
+    err << "errore lettura: " << result.failure.Describe() << '\n';
+    return kExitFile;
+  }
+  const DownloadPlan plan = PlanDownload(generico, kWindowTarget);
+  const std::vector<std::string> warnings = Warnings(result, plan);
+  if (json) {
+    PrintJson(fileName, generico, plan, warnings, out);
+  } else {
+    PrintText(fileName, generico, plan, warnings, out);
+  }
+  return kExitOk;
+}

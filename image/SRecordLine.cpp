@@ -1,0 +1,115 @@
+#include "image/SRecordLine.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr std::int8_t kNotHex = -1;
+
+constexpr std::array<std::int8_t, 256> MakeDigitTable() {
+  std::array<std::int8_t, 256> table{};
+  for (auto& entry : table) entry = kNotHex;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
+  return table;
+}
+
+constexpr std::array<std::int8_t, 256> kDigitValue = MakeDigitTable();
+
+int DigitValue(char c) { return kDigitValue[static_cast<unsigned char>(c)]; }
+
+// The field at 1-based position `position` of `length` characters, cut at the
+// end of the line.
+std::string_view Field(std::string_view line, std::size_t position, std::size_t length) {
+  if (position > line.size()) return {};
+  return line.substr(position - 1, length);
+}
+
+std::int64_t CountField(std::string_view line) { return HexValue(Field(line, 3, 2)); }
+
+std::string DescribeCharacter(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  char text[16];
+  if (code >= 0x20 && code < 0x7F) {
+    std::snprintf(text, sizeof text, "'%c'", c);
+  } else {
+    std::snprintf(text, sizeof text, "byte 0x%02X", code);
+  }
+  return text;
+}
+
+std::string Hex2(unsigned value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
+  return text;
+}
+
+}  // namespace
+
+std::uint32_t HexValue(std::string_view text) {
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    const int digit = DigitValue(c);
+    if (digit == kNotHex) break;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+bool IsDataRecord(std::string_view line) { return line.size() >= 2 && line[1] == '2'; }
+
+void ReadDataRecord(std::string_view line, DataRecord& record) {
+  const std::int64_t count = CountField(line);
+  record.address = HexValue(Field(line, 5, 6));
+  record.length = count - 4;
+  record.lastAddress = record.address + count - 5;
+  record.bytes.clear();
+  for (std::int64_t j = 0; j < record.length; ++j) {
+    const auto position = static_cast<std::size_t>(11 + 2 * j);
+    record.bytes.push_back(static_cast<std::uint8_t>(HexValue(Field(line, position, 2))));
+  }
+}
+
+DataRecord ReadDataRecord(std::string_view line) {
+  DataRecord record;
+  ReadDataRecord(line, record);
+  return record;
+}
+
+std::optional<std::string> FindLineFault(std::string_view line) {
+  if (line.size() < 4) {
+    return "line too short to hold a count (" + std::to_string(line.size()) + " characters)";
+  }
+  for (std::size_t i = 2; i < 4; ++i) {
+    if (DigitValue(line[i]) == kNotHex) {
+      return "non-hexadecimal " + DescribeCharacter(line[i]) + " at column " +
+             std::to_string(i + 1);
+    }
+  }
+  const auto count = static_cast<std::size_t>(CountField(line));
+  const std::size_t needed = 2 * count + 4;
+  if (line.size() < needed) {
+    return "line shorter than its count announces (count " + Hex2(count) + " needs " +
+           std::to_string(needed) + " characters, the line has " + std::to_string(line.size()) +
+           ")";
+  }
+  for (std::size_t i = 4; i < needed; ++i) {
+    if (DigitValue(line[i]) == kNotHex) {
+      return "non-hexadecimal " + DescribeCharacter(line[i]) + " at column " +
+             std::to_string(i + 1);
+    }
+  }
+  unsigned sum = 0;
+  for (std::size_t byte = 0; byte < count; ++byte) {
+    sum += HexValue(line.substr(2 + 2 * byte, 2));
+  }
+  const unsigned expected = 0xFFu - (sum & 0xFFu);
+  const unsigned stated = HexValue(line.substr(2 * count + 2, 2));
+  if (stated != expected) {
+    return "checksum mismatch (line has " + Hex2(stated) + ", its bytes give " + Hex2(expected) +
+           ")";
+  }
+  return std::nullopt;
+}

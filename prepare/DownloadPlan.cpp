@@ -1,0 +1,37 @@
+#include "prepare/DownloadPlan.h"
+
+namespace {
+constexpr std::int64_t kDefaultRowTicks = 2 * DownloadPlan::kDefaultRowsSent + 1;
+constexpr std::int64_t kFinishTicks = 2;
+}  // namespace
+
+bool PresentAreasAreLeading(std::span<const MemoryArea, kAreaCount> areas) {
+  bool absentSeen = false;
+  for (const MemoryArea& area : areas) {
+    if (!area.IsPresent()) {
+      absentSeen = true;
+    } else if (absentSeen) {
+      return false;
+    }
+  }
+  return true;
+}
+
+DownloadPlan PlanDownload(const Generico& generico, int target) {
+  DownloadPlan plan;
+  plan.target = target;
+  const TargetTable defaults = DefaultTargetTable(target);
+  plan.defaultRows.assign(defaults.begin(), defaults.begin() + DownloadPlan::kDefaultRowsSent);
+
+  const BuiltTargetTable built = BuildTable(target, generico.MemoryAreas);
+  plan.leadingAreas = PresentAreasAreLeading(generico.MemoryAreas);
+  plan.ticks = kDefaultRowTicks + kFinishTicks;
+  for (int row = 0; row < built.rowCount; ++row) {
+    plan.rows.push_back(built.table[row]);
+    const std::int64_t packets =
+        PageCountOf(generico.MemoryAreas[row].byteCount) * device::kPacketsPerPage;
+    plan.packets += packets;
+    plan.ticks += 1 + packets;
+  }
+  return plan;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "prepare/Generico.h"
+
+// What a download of the loaded image for one target puts on the wire, and how
+// many 20 ms ticks it takes:
+//   9 ticks    default rows 0 to 3, each followed by a pause tick, then one tick
+//              to switch to the table rows
+//   per row    one tick for the row, one per packet (5 per page)
+//   2 ticks    one to find no row left, one to finish
+struct DownloadPlan {
+  static constexpr int kDefaultRowsSent = 4;
+  static constexpr int kTickMilliseconds = 20;
+
+  int target = 0;
+  std::vector<TableRow> defaultRows;  // rows 0 to 3 of the target's default table
+  std::vector<TableRow> rows;         // the built rows, one per area sent
+  std::int64_t packets = 0;
+  std::int64_t ticks = 0;
+  bool leadingAreas = true;  // the present areas are areas 0 to n-1
+
+  std::int64_t Milliseconds() const { return ticks * kTickMilliseconds; }
+};
+
+// True when the present areas are the leading ones, so that the rows the
+// download sends, 0 to count - 1, are the filled ones.
+bool PresentAreasAreLeading(std::span<const MemoryArea, kAreaCount> areas);
+
+DownloadPlan PlanDownload(const Generico& generico, int target);

@@ -1,0 +1,34 @@
+#include "prepare/Generico.h"
+
+#include "serial/SerialLink.h"
+
+void Generico::BuildAreaPackets(int area) {
+  if (area < 0 || area >= kAreaCount) return;
+  const MemoryArea& memoryArea = MemoryAreas[area];
+  const auto byteCount = static_cast<std::size_t>(memoryArea.byteCount);
+  if (byteCount == 0 || byteCount > memoryArea.data.size()) return;
+  AreaPackets[area] = PacketizeArea({memoryArea.data.data(), byteCount});
+}
+
+void Generico::BuildTargetTable(int target) {
+  TargetTables = {};
+  TargetRowCounts = {};
+  if (target < 0 || target >= device::kTargetCount) return;
+  const BuiltTargetTable built = BuildTable(target, MemoryAreas);
+  TargetTables[target] = built.table;
+  TargetRowCounts[target] = built.rowCount;
+}
+
+void Generico::InitDefaultTargetTable(int target) {
+  if (target < 0 || target >= device::kTargetCount) return;
+  DefaultTargetTables[target] = DefaultTargetTable(target);
+}
+
+void Generico::InitFrameA() { FrameA = device::kFrameA; }
+
+void Generico::SendFrameB(SerialLink& link, std::uint8_t code) {
+  FrameB[0] = device::kFrameBMark;
+  FrameB[1] = device::kFrameBVersion;
+  FrameB[2] = code;
+  link.WriteBytes(FrameB);
+}

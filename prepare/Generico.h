@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "image/MemoryAreas.h"
+#include "prepare/AreaPackets.h"
+#include "prepare/DeviceProtocol.h"
+#include "prepare/TargetTables.h"
+
+class SerialLink;
+
+template <std::size_t Length>
+using ControlFrame = std::array<std::uint8_t, Length>;
+
+// The image and everything prepared from it for the device. One instance lives
+// for the whole run; a successful load replaces the areas, tables and packet
+// sets whole.
+class Generico {
+ public:
+  // Cuts area `area` (0 to 4, at least one byte) into its packets.
+  void BuildAreaPackets(int area);
+  // Clears all eight tables and counts, then builds the table of `target`.
+  void BuildTargetTable(int target);
+  void InitDefaultTargetTable(int target);
+  void InitFrameA();
+  // Sends 'B', 0x01, code, 0x00 in one write. The count written is not examined:
+  // with no port open nothing goes out and the code is still recorded.
+  void SendFrameB(SerialLink& link, std::uint8_t code);
+
+  std::array<MemoryArea, kAreaCount> MemoryAreas;
+  std::array<PacketSet, kAreaCount> AreaPackets;
+  std::array<TargetTable, device::kTargetCount> TargetTables{};
+  std::array<TargetTable, device::kTargetCount> DefaultTargetTables{};
+  std::array<int, device::kTargetCount> TargetRowCounts{};
+  ControlFrame<6> FrameA{};
+  ControlFrame<4> FrameB{};
+};

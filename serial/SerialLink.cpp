@@ -1,0 +1,28 @@
+#include "serial/SerialLink.h"
+
+std::size_t SerialLink::WriteText(std::string_view text) {
+  std::size_t written = 0;
+  do {
+    const std::string_view piece = text.substr(0, kMaxWrite);
+    text.remove_prefix(piece.size());
+    if (!piece.empty()) {
+      written += Write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+    }
+  } while (!text.empty());
+  return written;
+}
+
+std::size_t SerialLink::WriteBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > kMaxWrite) return 0;
+  return Write(bytes);
+}
+
+std::size_t SerialLink::WriteRow(const TargetTable& table, int row) {
+  if (row < 0 || row >= kTableRows) return 0;
+  return Write(table[static_cast<std::size_t>(row)]);
+}
+
+std::size_t SerialLink::WritePacket(const PacketSet& set, std::int64_t page, int packet) {
+  if (!set.Contains(page, packet)) return 0;
+  return Write(set.Packet(page, packet));
+}
