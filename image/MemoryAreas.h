@@ -14,6 +14,7 @@ struct MemoryArea {
   std::int64_t byteCount = 0;      // set once the load is complete; 0 for an absent area
 
   bool IsPresent() const { return startAddress != 0; }
+  bool operator==(const MemoryArea&) const = default;
 };
 
 using MemoryAreaArray = std::array<MemoryArea, kAreaCount>;

@@ -24,6 +24,7 @@ class PacketSet {
   }
   PacketBytes Packet(std::int64_t page, int packet) const;
   std::span<std::uint8_t, device::kPacketSize> Packet(std::int64_t page, int packet);
+  bool operator==(const PacketSet&) const = default;
 
  private:
   std::int64_t pageCount_ = 0;

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "tests/support/MotText.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct CliRun {
+  int exitCode;
+  QByteArray out;
+  QByteArray err;
+};
+
+CliRun Cli(const QStringList& arguments) {
+  QProcess process;
+  process.start(QZ20_CLI, arguments);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(30000));
+  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+TEST(CliInfo, JsonReportsAreasRowsPacketsAndTicks) {
+  TempDir dir;
+  std::vector<std::string> lines;
+  for (std::uint32_t address = 0x8000; address < 0x8000 + 300; address += 30) {
+    lines.push_back(mot::S2(address, mot::BytesAt(address, 30)));
+  }
+  const std::string file = dir.Write("fw.mot", mot::File(lines));
+
+  const CliRun run = Cli({"info", QString::fromStdString(file), "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+
+  const QJsonArray areas = report["areas"].toArray();
+  ASSERT_EQ(areas.size(), 1);
+  const QJsonObject area = areas[0].toObject();
+  EXPECT_EQ(area["index"].toInt(), 0);
+  EXPECT_EQ(area["start"].toInt(), 0x8000);
+  EXPECT_EQ(area["count"].toInt(), 300);
+  EXPECT_EQ(area["pages"].toInt(), 2);
+  // sha256 of mot::BytesAt(0x8000, 300), checked against sha256sum.
+  dir.Write("area.bin", [] {
+    const auto bytes = mot::BytesAt(0x8000, 300);
+    return std::string(bytes.begin(), bytes.end());
+  }());
+  ASSERT_EQ(RunShell("cd " + dir.Path().string() + " && sha256sum area.bin | cut -c1-64 > sum"), 0);
+  EXPECT_EQ(area["sha256"].toString().toStdString() + "\n", dir.Read("sum"));
+
+  // Target 7, as a download from the window: entry 36, two pages, sequence page 1806.
+  EXPECT_EQ(report["rows"].toArray(),
+            QJsonArray({QJsonArray({0x24, 0x06, 0x80, 0x00, 0x02, 0x00, 0x0E, 0x07, 0xC1})}));
+  EXPECT_EQ(report["packets"].toInt(), 10);
+  EXPECT_EQ(report["ticks"].toInt(), 9 + 1 + 10 + 2);
+}
+
+TEST(CliInfo, TextReportShowsTheSample) {
+  const CliRun run = Cli({"info", QZ20_SAMPLE});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::string out = run.out.toStdString();
+  EXPECT_NE(out.find("Area 1: start 0x00FD00, 768 bytes, 3 pages"), std::string::npos) << out;
+  EXPECT_NE(out.find("default row 0   24 06 FF FF FF FF FF FF FF"), std::string::npos) << out;
+}
+
+TEST(CliInfo, AFileThatCannotBeLoadedGivesStatusTwoAndOneLine) {
+  TempDir dir;
+  const std::string bad = mot::S2(0x8000, {1, 2, 3, 4}).substr(0, 14);
+  const std::string file = dir.Write("bad.mot", mot::File({bad}));
+  for (const QStringList& arguments :
+       {QStringList{"info", QString::fromStdString(file)},
+        QStringList{"info", QString::fromStdString(file), "--json"}}) {
+    const CliRun run = Cli(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    const std::string err = run.err.toStdString();
+    EXPECT_EQ(err, "errore lettura: " + file +
+                       ", line 2: line shorter than its count announces (count 08 needs 20 "
+                       "characters, the line has 14)\n");
+  }
+  const CliRun missing = Cli({"info", "/nonexistent/fw.mot"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err.toStdString(),
+            "errore lettura: /nonexistent/fw.mot: cannot open: No such file or directory\n");
+}
+
+TEST(CliInfo, UsageHelpAndVersion) {
+  EXPECT_EQ(Cli({}).exitCode, 1);
+  EXPECT_EQ(Cli({"info"}).exitCode, 1);
+  EXPECT_EQ(Cli({"frobnicate"}).exitCode, 1);
+  const CliRun help = Cli({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains("info FILE.mot"));
+  const CliRun version = Cli({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.out.startsWith("qz20-cli "));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "tests/support/MotText.h"
+
+#include <cstdio>
+
+namespace mot {
+
+std::string S2(std::uint32_t address, const std::vector<std::uint8_t>& data) {
+  const unsigned count = static_cast<unsigned>(data.size()) + 4;
+  std::vector<unsigned> bytes = {count, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                                 address & 0xFF};
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  std::string line = "S2";
+  char hex[4];
+  for (const unsigned byte : bytes) {
+    sum += byte;
+    std::snprintf(hex, sizeof hex, "%02X", byte & 0xFF);
+    line += hex;
+  }
+  std::snprintf(hex, sizeof hex, "%02X", 0xFF - (sum & 0xFF));
+  return line + hex;
+}
+
+std::uint8_t ByteAt(std::int64_t address) {
+  return static_cast<std::uint8_t>((address * 7 + (address >> 8) * 13 + 5) & 0xFF);
+}
+
+std::vector<std::uint8_t> BytesAt(std::int64_t address, std::int64_t count) {
+  std::vector<std::uint8_t> bytes;
+  for (std::int64_t i = 0; i < count; ++i) bytes.push_back(ByteAt(address + i));
+  return bytes;
+}
+
+std::string File(const std::vector<std::string>& lines, const std::string& lineEnd) {
+  std::string text = "S00F000068656C6C6F202020202000003C" + lineEnd;
+  for (const std::string& line : lines) text += line + lineEnd;
+  return text;
+}
+
+}  // namespace mot

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Our own S-record writer, for the cases srec_cat will not produce.
+namespace mot {
+
+// An S2 line with a correct checksum.
+std::string S2(std::uint32_t address, const std::vector<std::uint8_t>& data);
+
+// `count` bytes whose values follow from their addresses, so that where a byte
+// landed in an area shows where it came from.
+std::vector<std::uint8_t> BytesAt(std::int64_t address, std::int64_t count);
+std::uint8_t ByteAt(std::int64_t address);
+
+// A file: a header line, then the given lines, each ended with `lineEnd`.
+std::string File(const std::vector<std::string>& lines, const std::string& lineEnd = "\n");
+
+}  // namespace mot
