@@ -29,6 +29,11 @@ std::string_view Field(std::string_view line, std::size_t position, std::size_t 
 
 std::int64_t CountField(std::string_view line) { return HexValue(Field(line, 3, 2)); }
 
+// The byte whose two digits start at 0-based index i; both must be digits.
+unsigned ByteAtIndex(std::string_view line, std::size_t i) {
+  return static_cast<unsigned>(DigitValue(line[i]) * 16 + DigitValue(line[i + 1]));
+}
+
 std::string DescribeCharacter(char c) {
   const auto code = static_cast<unsigned char>(c);
   char text[16];
@@ -66,9 +71,14 @@ void ReadDataRecord(std::string_view line, DataRecord& record) {
   record.length = count - 4;
   record.lastAddress = record.address + count - 5;
   record.bytes.clear();
-  for (std::int64_t j = 0; j < record.length; ++j) {
-    const auto position = static_cast<std::size_t>(11 + 2 * j);
-    record.bytes.push_back(static_cast<std::uint8_t>(HexValue(Field(line, position, 2))));
+  if (record.length <= 0) return;
+  record.bytes.resize(static_cast<std::size_t>(record.length));
+  for (std::size_t j = 0; j < record.bytes.size(); ++j) {
+    const std::size_t position = 11 + 2 * j;
+    const bool bothDigits = position + 1 <= line.size() && DigitValue(line[position - 1]) >= 0 &&
+                            DigitValue(line[position]) >= 0;
+    record.bytes[j] = static_cast<std::uint8_t>(
+        bothDigits ? ByteAtIndex(line, position - 1) : HexValue(Field(line, position, 2)));
   }
 }
 
@@ -103,10 +113,10 @@ std::optional<std::string> FindLineFault(std::string_view line) {
   }
   unsigned sum = 0;
   for (std::size_t byte = 0; byte < count; ++byte) {
-    sum += HexValue(line.substr(2 + 2 * byte, 2));
+    sum += ByteAtIndex(line, 2 + 2 * byte);
   }
   const unsigned expected = 0xFFu - (sum & 0xFFu);
-  const unsigned stated = HexValue(line.substr(2 * count + 2, 2));
+  const unsigned stated = ByteAtIndex(line, 2 * count + 2);
   if (stated != expected) {
     return "checksum mismatch (line has " + Hex2(stated) + ", its bytes give " + Hex2(expected) +
            ")";
