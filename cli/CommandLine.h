@@ -10,5 +10,4 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitFile = 2;
 
 // Runs qz20-cli with its arguments (without the program name).
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err);
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -22,8 +22,7 @@ constexpr const char* kInfoUsage = "Usage: qz20-cli info FILE.mot [--json]\n";
 
 std::string Sha256(const std::vector<std::uint8_t>& data) {
   const QByteArray digest = QCryptographicHash::hash(
-      QByteArrayView(data.data(), static_cast<qsizetype>(data.size())),
-      QCryptographicHash::Sha256);
+      QByteArrayView(data.data(), static_cast<qsizetype>(data.size())), QCryptographicHash::Sha256);
   return digest.toHex().toStdString();
 }
 

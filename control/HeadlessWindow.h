@@ -14,9 +14,7 @@ class HeadlessWindow : public WindowOperations {
   };
 
   void ShowMessage(const Message& message) override { messages.push_back(message); }
-  void SetTimerEnabled(WindowTimer timer, bool enabled) override {
-    Timer(timer).enabled = enabled;
-  }
+  void SetTimerEnabled(WindowTimer timer, bool enabled) override { Timer(timer).enabled = enabled; }
   void SetTimerInterval(WindowTimer timer, int milliseconds) override {
     Timer(timer).interval = milliseconds;
   }

@@ -7,9 +7,9 @@
 // can be told.
 struct DroppedData {
   enum class Kind {
-    LaterRun,              // only the first two runs are stored
-    ExtraHighPageRecord,   // only the first nine high-page records are stored
-    RunAtAddressZero,      // an area that starts at address 0 counts as absent
+    LaterRun,             // only the first two runs are stored
+    ExtraHighPageRecord,  // only the first nine high-page records are stored
+    RunAtAddressZero,     // an area that starts at address 0 counts as absent
   };
   Kind kind;
   std::int64_t address;  // of the first byte left out

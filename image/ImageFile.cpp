@@ -1,11 +1,11 @@
 #include "image/ImageFile.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <sys/stat.h>
 
 #include "image/LineReader.h"
 #include "image/RecordPlacer.h"
@@ -38,9 +38,8 @@ std::optional<std::string> FindBinaryByte(std::string_view line) {
 }
 
 bool StartsAsUtf16(std::string_view firstLine) {
-  return firstLine.size() >= 2 &&
-         ((firstLine[0] == '\xFF' && firstLine[1] == '\xFE') ||
-          (firstLine[0] == '\xFE' && firstLine[1] == '\xFF'));
+  return firstLine.size() >= 2 && ((firstLine[0] == '\xFF' && firstLine[1] == '\xFE') ||
+                                   (firstLine[0] == '\xFE' && firstLine[1] == '\xFF'));
 }
 
 ImageFileLoad Fail(const std::string& fileName, std::int64_t line, std::string reason) {

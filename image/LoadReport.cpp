@@ -56,12 +56,12 @@ std::vector<std::string> DescribeAreas(std::span<const MemoryArea, kAreaCount> a
 std::vector<std::string> DescribeDropped(const DroppedDataList& dropped) {
   std::vector<std::string> lines;
   for (const DroppedData& entry : dropped.listed) {
-    lines.push_back("Not loaded: " + What(entry) + " (line " + std::to_string(entry.line) +
-                    "), " + Bytes(entry.bytes) + ": " + Why(entry.kind));
+    lines.push_back("Not loaded: " + What(entry) + " (line " + std::to_string(entry.line) + "), " +
+                    Bytes(entry.bytes) + ": " + Why(entry.kind));
   }
   if (dropped.unlistedEntries > 0) {
-    lines.push_back("Not loaded: " + std::to_string(dropped.unlistedEntries) +
-                    " more pieces, " + Bytes(dropped.unlistedBytes));
+    lines.push_back("Not loaded: " + std::to_string(dropped.unlistedEntries) + " more pieces, " +
+                    Bytes(dropped.unlistedBytes));
   }
   return lines;
 }
@@ -69,7 +69,8 @@ std::vector<std::string> DescribeDropped(const DroppedDataList& dropped) {
 std::string DescribeLoad(std::span<const MemoryArea, kAreaCount> areas,
                          const DroppedDataList& dropped) {
   std::vector<std::string> lines = DescribeAreas(areas);
-  if (lines.empty()) lines.push_back("No data was loaded: the file holds no S2 record to download.");
+  if (lines.empty())
+    lines.push_back("No data was loaded: the file holds no S2 record to download.");
   for (std::string& line : DescribeDropped(dropped)) lines.push_back(std::move(line));
   std::string text;
   for (const std::string& line : lines) {

@@ -77,8 +77,8 @@ void ReadDataRecord(std::string_view line, DataRecord& record) {
     const std::size_t position = 11 + 2 * j;
     const bool bothDigits = position + 1 <= line.size() && DigitValue(line[position - 1]) >= 0 &&
                             DigitValue(line[position]) >= 0;
-    record.bytes[j] = static_cast<std::uint8_t>(
-        bothDigits ? ByteAtIndex(line, position - 1) : HexValue(Field(line, position, 2)));
+    record.bytes[j] = static_cast<std::uint8_t>(bothDigits ? ByteAtIndex(line, position - 1)
+                                                           : HexValue(Field(line, position, 2)));
   }
 }
 

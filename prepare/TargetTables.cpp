@@ -39,8 +39,8 @@ BuiltTargetTable BuildTable(int target, std::span<const MemoryArea, kAreaCount> 
     // Only the fields on the wire are 16 bits wide: they keep their low bits.
     const auto addressPage = static_cast<std::uint16_t>(memoryArea.startAddress >> 8);
     const auto pageCount = static_cast<std::uint16_t>(PageCountOf(memoryArea.byteCount));
-    sequencePage = area == 0 ? TargetSequenceBase(target)
-                             : static_cast<std::uint16_t>(sequencePage + 1);
+    sequencePage =
+        area == 0 ? TargetSequenceBase(target) : static_cast<std::uint16_t>(sequencePage + 1);
 
     TableRow& row = built.table[area];
     row[0] = EntryNumber(target, area);

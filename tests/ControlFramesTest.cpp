@@ -20,9 +20,9 @@ TEST(ControlFrames, SendFrameBWritesTheTargetCodeInOneWrite) {
   generico.SendFrameB(link, 1);
   generico.SendFrameB(link, 8);
   generico.SendFrameB(link, 8);
-  EXPECT_EQ(link.writes, (std::vector<Bytes>{{0x42, 0x01, 0x01, 0x00},
-                                             {0x42, 0x01, 0x08, 0x00},
-                                             {0x42, 0x01, 0x08, 0x00}}));
+  EXPECT_EQ(link.writes,
+            (std::vector<Bytes>{
+                {0x42, 0x01, 0x01, 0x00}, {0x42, 0x01, 0x08, 0x00}, {0x42, 0x01, 0x08, 0x00}}));
 }
 
 TEST(ControlFrames, SendFrameBWithoutAPortStillRecordsTheCode) {

@@ -31,8 +31,10 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
 // The worked example of the loader: a run, the high page with a hole, a run
 // from 0x10000.
 std::string WorkedExampleFile() {
-  return mot::File(Concat({RunRecords(0x8000, 0xFD00, 32), {S2(0xFD00, mot::BytesAt(0xFD00, 16))},
-                           RunRecords(0xFF80, 0x10000, 16), RunRecords(0x10000, 0x10400, 32)}));
+  return mot::File(Concat({RunRecords(0x8000, 0xFD00, 32),
+                           {S2(0xFD00, mot::BytesAt(0xFD00, 16))},
+                           RunRecords(0xFF80, 0x10000, 16),
+                           RunRecords(0x10000, 0x10400, 32)}));
 }
 
 class ImageReadTest : public ::testing::Test {
@@ -76,9 +78,10 @@ TEST_F(ImageReadTest, LoadsTheWorkedExampleAndPreparesTheDownload) {
 }
 
 TEST_F(ImageReadTest, FilesWithoutDataLoadAsAnEmptyImage) {
-  for (const std::string& content : {std::string("S00600004844521B\n"),
-                                    std::string("S0030000FC\nS1130000285F245F2212226A000424290008237C2A\n"),
-                                    S2(0x8000, {1, 2, 3}) + "\n"}) {
+  for (const std::string& content :
+       {std::string("S00600004844521B\n"),
+        std::string("S0030000FC\nS1130000285F245F2212226A000424290008237C2A\n"),
+        S2(0x8000, {1, 2, 3}) + "\n"}) {
     Generico fresh;
     HeadlessWindow freshWindow;
     const ImageReadResult result =
@@ -106,17 +109,16 @@ TEST_F(ImageReadTest, ALaterLoadReplacesTheImageWhole) {
 }
 
 TEST_F(ImageReadTest, DroppedDataIsListedInTheBox) {
-  const std::string file = mot::File(Concat({RunRecords(0x1000, 0x1020, 16),
-                                             RunRecords(0x2000, 0x2020, 16),
-                                             RunRecords(0x3000, 0x3030, 16)}));
+  const std::string file =
+      mot::File(Concat({RunRecords(0x1000, 0x1020, 16), RunRecords(0x2000, 0x2020, 16),
+                        RunRecords(0x3000, 0x3030, 16)}));
   const ImageReadResult result = Load(file);
   ASSERT_EQ(result.status, 0);
   ASSERT_EQ(result.dropped.listed.size(), 1u);
   const std::string& details = window.messages.at(0).details;
   EXPECT_NE(details.find("Not loaded: run from 0x003000 (line 6), 48 bytes"), std::string::npos)
       << details;
-  EXPECT_NE(details.find("Area 2: start 0x002000, 32 bytes, 1 page"), std::string::npos)
-      << details;
+  EXPECT_NE(details.find("Area 2: start 0x002000, 32 bytes, 1 page"), std::string::npos) << details;
 }
 
 // A corrupt or unreadable file fails with its line and reason and leaves the
@@ -151,9 +153,13 @@ TEST_F(ImageReadTest, BadFilesFailAndKeepThePreviousImage) {
       {"missing file", missing, 0, "cannot open: No such file or directory"},
       {"directory", directory, 0, "is a directory"},
       {"binary file", dir.Write("e.mot", binary), 1, "not a text file"},
-      {"UTF-16 file", dir.Write("f.mot", std::string("\xFF\xFES\0" "0\0", 6)), 1, "UTF-16"},
-      {"NUL byte in a later line", dir.Write("g.mot", mot::File({good, std::string("S2\0", 3)})),
-       3, "not a text file (byte 0x00 at column 3)"},
+      {"UTF-16 file",
+       dir.Write("f.mot", std::string("\xFF\xFES\0"
+                                      "0\0",
+                                      6)),
+       1, "UTF-16"},
+      {"NUL byte in a later line", dir.Write("g.mot", mot::File({good, std::string("S2\0", 3)})), 3,
+       "not a text file (byte 0x00 at column 3)"},
   };
 
   ASSERT_EQ(Load(WorkedExampleFile()).status, 0);
@@ -182,8 +188,10 @@ TEST_F(ImageReadTest, BadFilesFailAndKeepThePreviousImage) {
 
 TEST_F(ImageReadTest, FailureDescriptionNamesFileLineAndReason) {
   const LoadFailure failure{"fw.mot", 12, "checksum mismatch (line has 3A, its bytes give FF)"};
-  EXPECT_EQ(failure.Describe(), "fw.mot, line 12: checksum mismatch (line has 3A, its bytes give FF)");
-  EXPECT_EQ((LoadFailure{"fw.mot", 0, "the file is empty"}).Describe(), "fw.mot: the file is empty");
+  EXPECT_EQ(failure.Describe(),
+            "fw.mot, line 12: checksum mismatch (line has 3A, its bytes give FF)");
+  EXPECT_EQ((LoadFailure{"fw.mot", 0, "the file is empty"}).Describe(),
+            "fw.mot: the file is empty");
 }
 
 }  // namespace

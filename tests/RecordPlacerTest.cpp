@@ -28,9 +28,8 @@ struct ExpectedArea {
 std::vector<std::uint8_t> Expand(const std::vector<Segment>& segments) {
   std::vector<std::uint8_t> bytes;
   for (const Segment& segment : segments) {
-    const auto part = segment.from == kFill
-                          ? std::vector<std::uint8_t>(segment.count, 0xFF)
-                          : mot::BytesAt(segment.from, segment.count);
+    const auto part = segment.from == kFill ? std::vector<std::uint8_t>(segment.count, 0xFF)
+                                            : mot::BytesAt(segment.from, segment.count);
     bytes.insert(bytes.end(), part.begin(), part.end());
   }
   return bytes;
@@ -88,8 +87,11 @@ std::vector<PlacementCase> Cases() {
         {2, 0x10000, {{0x10000, 0x200}}}},
        {}},
       {"carry-over: the last high-page record reaches past 0xFFFF",
-       Concat({RunOf(0x8000, 0x9000, 32), {{0xFD00, 16}}, RunOf(0xFF80, 0xFFF0, 16),
-               {{0xFFF0, 32}}, RunOf(0x10010, 0x10100, 32)}),
+       Concat({RunOf(0x8000, 0x9000, 32),
+               {{0xFD00, 16}},
+               RunOf(0xFF80, 0xFFF0, 16),
+               {{0xFFF0, 32}},
+               RunOf(0x10010, 0x10100, 32)}),
        {{0, 0x8000, {{0x8000, 0x1000}}},
         {1, 0xFD00, {{0xFD00, 16}, {kFill, 0x270}, {0xFF80, 128}}},
         {2, 0x10000, {{0x10000, 0x100}}}},
@@ -166,9 +168,8 @@ TEST(RecordPlacer, PlacesRecordsByRunsAndHighPage) {
 }
 
 TEST(RecordPlacer, ReportsWhatItDropsWithAddressBytesAndLine) {
-  const Placed placed =
-      PlaceAll(Concat({{{0x1000, 16}, {0x2000, 16}, {0x3000, 16}, {0x3010, 16}},
-                       RunOf(0xFD00, 0xFDB0, 16)}));
+  const Placed placed = PlaceAll(Concat(
+      {{{0x1000, 16}, {0x2000, 16}, {0x3000, 16}, {0x3010, 16}}, RunOf(0xFD00, 0xFDB0, 16)}));
   ASSERT_EQ(placed.dropped.listed.size(), 3u);
   const DroppedData& run = placed.dropped.listed[0];
   EXPECT_EQ(run.kind, DroppedData::Kind::LaterRun);

@@ -26,7 +26,8 @@ Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 // extracts for the area's address range.
 TEST(SRecCatFiles, AreasEqualWhatSrecCatExtracts) {
   TempDir dir;
-  dir.Write("run0.bin", std::string(reinterpret_cast<const char*>(RandomBytes(5000, 1).data()), 5000));
+  dir.Write("run0.bin",
+            std::string(reinterpret_cast<const char*>(RandomBytes(5000, 1).data()), 5000));
   const Bytes run0 = AsBytes(dir.Read("run0.bin"));
   const Bytes high0 = RandomBytes(16, 2);
   const Bytes high1 = RandomBytes(128, 3);
@@ -40,20 +41,23 @@ TEST(SRecCatFiles, AreasEqualWhatSrecCatExtracts) {
     for (const char* lineEnd : {"", "-crlf"}) {
       SCOPED_TRACE("record bytes " + std::to_string(recordBytes) + " " + lineEnd);
       const std::string file = d + "fw.mot";
-      ASSERT_EQ(RunShell(std::string(SREC_CAT) + " " + d + "run0.bin -binary -offset 0x8000 " +
-                         d + "high0.bin -binary -offset 0xFD00 " + d +
-                         "high1.bin -binary -offset 0xFF80 " + d +
-                         "run1.bin -binary -offset 0x10000 -o " + file +
-                         " -motorola -address-length=3 -obs=" + std::to_string(recordBytes) +
-                         " " + lineEnd),
-                0);
+      ASSERT_EQ(
+          RunShell(std::string(SREC_CAT) + " " + d + "run0.bin -binary -offset 0x8000 " + d +
+                   "high0.bin -binary -offset 0xFD00 " + d + "high1.bin -binary -offset 0xFF80 " +
+                   d + "run1.bin -binary -offset 0x10000 -o " + file +
+                   " -motorola -address-length=3 -obs=" + std::to_string(recordBytes) + " " +
+                   lineEnd),
+          0);
       const std::string extract = std::string(SREC_CAT) + " " + file;
-      ASSERT_EQ(RunShell(extract + " -crop 0x8000 0xFD00 -offset -0x8000 -o " + d +
-                         "area0.bin -binary"), 0);
+      ASSERT_EQ(
+          RunShell(extract + " -crop 0x8000 0xFD00 -offset -0x8000 -o " + d + "area0.bin -binary"),
+          0);
       ASSERT_EQ(RunShell(extract + " -crop 0xFD00 0x10000 -fill 0xFF 0xFD00 0x10000" +
-                         " -offset -0xFD00 -o " + d + "area1.bin -binary"), 0);
+                         " -offset -0xFD00 -o " + d + "area1.bin -binary"),
+                0);
       ASSERT_EQ(RunShell(extract + " -crop 0x10000 0x1000000 -offset -0x10000 -o " + d +
-                         "area2.bin -binary"), 0);
+                         "area2.bin -binary"),
+                0);
 
       Generico generico;
       HeadlessWindow window;

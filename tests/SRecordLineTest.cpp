@@ -34,8 +34,9 @@ TEST(SRecordLine, HexValueReadsDigitsUpToTheFirstOther) {
   const struct {
     const char* text;
     std::uint32_t value;
-  } cases[] = {{"", 0},     {"G1", 0},      {"00", 0},      {"ff", 0xFF},    {"aB", 0xAB},
-               {"4G", 4},   {"12 3", 0x12}, {"FFFFFF", 0xFFFFFF}, {"-1", 0}};
+  } cases[] = {{"", 0},      {"G1", 0}, {"00", 0},      {"ff", 0xFF},
+               {"aB", 0xAB}, {"4G", 4}, {"12 3", 0x12}, {"FFFFFF", 0xFFFFFF},
+               {"-1", 0}};
   for (const auto& c : cases) EXPECT_EQ(HexValue(c.text), c.value) << c.text;
 }
 
