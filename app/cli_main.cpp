@@ -2,8 +2,10 @@
 #include <iostream>
 
 #include "cli/CommandLine.h"
+#include "prepare/Generico.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication application(argc, argv);
-  return RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+  Generico generico;
+  return RunCommandLine({argv + 1, argv + argc}, generico, std::cout, std::cerr);
 }

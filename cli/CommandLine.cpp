@@ -21,7 +21,7 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
                    std::ostream& err) {
   if (arguments.empty()) {
     err << kUsage;
@@ -37,7 +37,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     out << "qz20-cli " << QZ20_VERSION << '\n';
     return kExitOk;
   }
-  if (command == "info") return RunInfo(rest, out, err);
+  if (command == "info") return RunInfo(rest, generico, out, err);
   err << "qz20-cli: unknown command '" << command << "'\n" << kUsage;
   return kExitUsage;
 }

@@ -9,5 +9,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;
 inline constexpr int kExitFile = 2;
 
-// Runs qz20-cli with its arguments (without the program name).
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+class Generico;
+
+// Runs qz20-cli with its arguments (without the program name) on the state
+// that main() owns.
+int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
+                   std::ostream& err);

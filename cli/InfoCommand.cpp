@@ -121,7 +121,8 @@ void PrintText(const std::string& fileName, const Generico& generico, const Down
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int RunInfo(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
+            std::ostream& err) {
   std::string fileName;
   bool json = false;
   for (const std::string& argument : arguments) {
@@ -141,8 +142,6 @@ int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::o
     err << kInfoUsage;
     return kExitUsage;
   }
-
-  Generico generico;
   HeadlessWindow window;
   const ImageReadResult result = ImageRead(generico, window, fileName);
   if (result.status != kImageReadLoaded) {
