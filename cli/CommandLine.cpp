@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/CaptureCommand.h"
 #include "cli/InfoCommand.h"
 
 namespace {
@@ -12,12 +13,16 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  info FILE.mot [--json]   show the areas of the image and what a download sends\n"
+    "  capture FILE.mot -o OUT.bin [--ticks]\n"
+    "                           dry run: write to OUT.bin exactly the bytes a download\n"
+    "                           puts on the wire; --ticks lists the bytes of each tick\n"
     "\n"
     "Options:\n"
     "  --help                   show this help\n"
     "  --version                show the version\n"
     "\n"
-    "Exit status: 0 done, 1 wrong usage, 2 the file cannot be loaded.\n";
+    "Exit status: 0 done, 1 wrong usage or output, 2 the file cannot be loaded,\n"
+    "4 a write failed, 5 the image cannot be downloaded.\n";
 
 }  // namespace
 
@@ -38,6 +43,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
     return kExitOk;
   }
   if (command == "info") return RunInfo(rest, generico, out, err);
+  if (command == "capture") return RunCapture(rest, generico, out, err);
   err << "qz20-cli: unknown command '" << command << "'\n" << kUsage;
   return kExitUsage;
 }

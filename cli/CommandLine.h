@@ -8,6 +8,9 @@
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;
 inline constexpr int kExitFile = 2;
+inline constexpr int kExitNoProgrammer = 3;
+inline constexpr int kExitInterrupted = 4;
+inline constexpr int kExitRefused = 5;
 
 class Generico;
 

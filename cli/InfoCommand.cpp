@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cli/CommandLine.h"
+#include "cli/HexText.h"
 #include "control/HeadlessWindow.h"
 #include "image/ImageRead.h"
 #include "image/LoadReport.h"
@@ -24,17 +25,6 @@ std::string Sha256(const std::vector<std::uint8_t>& data) {
   const QByteArray digest = QCryptographicHash::hash(
       QByteArrayView(data.data(), static_cast<qsizetype>(data.size())), QCryptographicHash::Sha256);
   return digest.toHex().toStdString();
-}
-
-std::string HexRow(const TableRow& row) {
-  std::string text;
-  char byte[4];
-  for (const std::uint8_t value : row) {
-    std::snprintf(byte, sizeof byte, "%02X", value);
-    if (!text.empty()) text += ' ';
-    text += byte;
-  }
-  return text;
 }
 
 QJsonArray JsonRows(const std::vector<TableRow>& rows) {
@@ -102,14 +92,14 @@ void PrintText(const std::string& fileName, const Generico& generico, const Down
   for (const std::string& area : areas) out << area << '\n';
 
   out << "\nA download from the window (target " << plan.target << ") sends:\n";
-  char frameB[16];
-  std::snprintf(frameB, sizeof frameB, "42 01 %02X 00", device::TargetCode(plan.target));
-  out << "  FrameB          " << frameB << '\n';
+  const std::uint8_t frameB[] = {device::kFrameBMark, device::kFrameBVersion,
+                                 device::TargetCode(plan.target), 0x00};
+  out << "  FrameB          " << HexText(frameB) << '\n';
   for (std::size_t row = 0; row < plan.defaultRows.size(); ++row) {
-    out << "  default row " << row << "   " << HexRow(plan.defaultRows[row]) << '\n';
+    out << "  default row " << row << "   " << HexText(plan.defaultRows[row]) << '\n';
   }
   for (std::size_t row = 0; row < plan.rows.size(); ++row) {
-    out << "  row " << row << "           " << HexRow(plan.rows[row]) << "  then "
+    out << "  row " << row << "           " << HexText(plan.rows[row]) << "  then "
         << PageCountOf(generico.MemoryAreas[row].byteCount) * device::kPacketsPerPage
         << " packets of area " << row << (row == 0 || row == 4 ? " and FrameA" : "") << '\n';
   }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "control/WindowOperations.h"
 
-// A window without a screen: it keeps the messages it was asked to show and
-// the state of its timers, for the command-line front end and the tests.
+// A window without a screen: it keeps what it was asked to show and the state
+// of its controls and timers, for the command-line front end and the tests.
 class HeadlessWindow : public WindowOperations {
  public:
   struct TimerState {
@@ -13,17 +16,49 @@ class HeadlessWindow : public WindowOperations {
     int interval = 0;
   };
 
-  void ShowMessage(const Message& message) override { messages.push_back(message); }
+  void ShowMessage(const Message& message) override;
   void SetTimerEnabled(WindowTimer timer, bool enabled) override { Timer(timer).enabled = enabled; }
   void SetTimerInterval(WindowTimer timer, int milliseconds) override {
     Timer(timer).interval = milliseconds;
   }
+  void SetEnabled(WindowControl control, bool enabled) override {
+    this->enabled[control] = enabled;
+  }
+  void SetConnectionLabel(const std::string& caption, Rgb colour) override {
+    connectionCaption = caption;
+    connectionColour = colour;
+  }
+  void SetAttendereVisible(bool visible) override { attendereVisible = visible; }
+  void SetProgress(int percent) override { progress = percent; }
+  void ClearPorts() override { ports.clear(); }
+  void AppendPort(const std::string& name) override { ports.push_back(name); }
+  int PortCount() const override { return static_cast<int>(ports.size()); }
+  std::string PortEntry(int index) const override {
+    return ports.at(static_cast<std::size_t>(index));
+  }
+  void Unload(EndReason reason) override;
 
   TimerState& Timer(WindowTimer timer) {
     return timer == WindowTimer::CheckConnection ? checkConnection : blinkAttendere;
   }
+  bool IsEnabled(WindowControl control) const;
+
+  // Called for each message as it is shown (the box is then taken as closed).
+  std::function<void(const Message&)> onMessage;
+  // Called when the window is unloaded.
+  std::function<void(EndReason)> onUnload;
 
   std::vector<Message> messages;
   TimerState checkConnection{false, 100};
   TimerState blinkAttendere{false, 500};
+  std::map<WindowControl, bool> enabled{{WindowControl::ConnectButton, true},
+                                        {WindowControl::StartButton, false},
+                                        {WindowControl::FileMenu, false},
+                                        {WindowControl::TargetOptions, false}};
+  std::string connectionCaption = "Dispositivo Hardware Disconnesso";
+  Rgb connectionColour{0, 0, 0};
+  bool attendereVisible = false;
+  int progress = 0;
+  std::vector<std::string> ports;
+  std::optional<EndReason> unloaded;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,27 @@ enum class WindowTimer {
   BlinkAttendere,   // TimerlblAttendere: blinks "Attendere prego"
 };
 
+// The controls whose enabled state the core switches.
+enum class WindowControl {
+  ConnectButton,  // cmdConnessioneDispositivo, "Connessione Hardware"
+  StartButton,    // cmdEseguiScaricamento, "Esegui Scaricamento"
+  FileMenu,       // mnuFile
+  TargetOptions,  // the eight target option buttons
+};
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Why the window was unloaded, which ends the program.
+enum class EndReason {
+  Exit,                 // "EXIT" or the close box
+  PortNotAvailable,     // a listed port could not be opened or configured
+  IdentifyWriteFailed,  // "V" could not be written
+  NoDevice,             // no listed port answered as the programmer
+};
+
 // What the loader and the download state machine need of the window. The Qt
 // window implements it; so do the command-line front end and the tests.
 class WindowOperations {
@@ -31,6 +53,22 @@ class WindowOperations {
   virtual void ShowMessage(const Message& message) = 0;
   virtual void SetTimerEnabled(WindowTimer timer, bool enabled) = 0;
   virtual void SetTimerInterval(WindowTimer timer, int milliseconds) = 0;
+  virtual void SetEnabled(WindowControl control, bool enabled) = 0;
+  // lblConnessione
+  virtual void SetConnectionLabel(const std::string& caption, Rgb colour) = 0;
+  // lblAttendere, "Attendere prego"
+  virtual void SetAttendereVisible(bool visible) = 0;
+  // PrgBarScaricamento, 0 to 100
+  virtual void SetProgress(int percent) = 0;
+
+  // LstPorts, the hidden list of the ports found ("COM3").
+  virtual void ClearPorts() = 0;
+  virtual void AppendPort(const std::string& name) = 0;
+  virtual int PortCount() const = 0;
+  virtual std::string PortEntry(int index) const = 0;
+
+  // Closes the window, which closes the port and ends the program.
+  virtual void Unload(EndReason reason) = 0;
 };
 
 // Lets the ticks of the download state machine run again after a load.

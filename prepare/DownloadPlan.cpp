@@ -32,6 +32,7 @@ DownloadPlan PlanDownload(const Generico& generico, int target) {
         PageCountOf(generico.MemoryAreas[row].byteCount) * device::kPacketsPerPage;
     plan.packets += packets;
     plan.ticks += 1 + packets;
+    if (row == 0 || row == 4) ++plan.frameAWrites;
   }
   return plan;
 }

@@ -20,6 +20,7 @@ struct DownloadPlan {
   std::vector<TableRow> defaultRows;  // rows 0 to 3 of the target's default table
   std::vector<TableRow> rows;         // the built rows, one per area sent
   std::int64_t packets = 0;
+  int frameAWrites = 0;  // after the last packet of areas 0 and 4
   std::int64_t ticks = 0;
   bool leadingAreas = true;  // the present areas are areas 0 to n-1
 

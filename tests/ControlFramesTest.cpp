@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "prepare/Generico.h"
-#include "tests/support/RecordingSerialLink.h"
+#include "tests/support/FakeSerialLink.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(ControlFrames, FrameAIsFixed) {
 
 TEST(ControlFrames, SendFrameBWritesTheTargetCodeInOneWrite) {
   Generico generico;
-  RecordingSerialLink link;
+  FakeSerialLink link;
   generico.SendFrameB(link, 1);
   generico.SendFrameB(link, 8);
   generico.SendFrameB(link, 8);
@@ -27,7 +27,7 @@ TEST(ControlFrames, SendFrameBWritesTheTargetCodeInOneWrite) {
 
 TEST(ControlFrames, SendFrameBWithoutAPortStillRecordsTheCode) {
   Generico generico;
-  RecordingSerialLink link;
+  FakeSerialLink link;
   link.open = false;
   generico.SendFrameB(link, 5);
   EXPECT_TRUE(link.writes.empty());
@@ -35,7 +35,7 @@ TEST(ControlFrames, SendFrameBWithoutAPortStillRecordsTheCode) {
 }
 
 TEST(SerialLinkWrites, TextsAreSplitIntoPiecesOf255) {
-  RecordingSerialLink link;
+  FakeSerialLink link;
   EXPECT_EQ(link.WriteText("V"), 1u);
   EXPECT_EQ(link.writes, std::vector<Bytes>{{0x56}});
 
@@ -53,7 +53,7 @@ TEST(SerialLinkWrites, TextsAreSplitIntoPiecesOf255) {
 }
 
 TEST(SerialLinkWrites, RowsAndPacketsGoOutWholeAndOnlyFromInsideTheirArrays) {
-  RecordingSerialLink link;
+  FakeSerialLink link;
   const TargetTable table = DefaultTargetTable(7);
   EXPECT_EQ(link.WriteRow(table, 3), 9u);
   EXPECT_EQ(link.writes.back(), (Bytes{0x27, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));

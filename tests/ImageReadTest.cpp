@@ -13,15 +13,6 @@ namespace {
 
 using mot::S2;
 
-std::vector<std::string> RunRecords(std::int64_t first, std::int64_t end, std::int64_t size) {
-  std::vector<std::string> lines;
-  for (std::int64_t address = first; address < end; address += size) {
-    lines.push_back(S2(static_cast<std::uint32_t>(address),
-                       mot::BytesAt(address, std::min(size, end - address))));
-  }
-  return lines;
-}
-
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -31,10 +22,10 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
 // The worked example of the loader: a run, the high page with a hole, a run
 // from 0x10000.
 std::string WorkedExampleFile() {
-  return mot::File(Concat({RunRecords(0x8000, 0xFD00, 32),
+  return mot::File(Concat({mot::Run(0x8000, 0xFD00, 32),
                            {S2(0xFD00, mot::BytesAt(0xFD00, 16))},
-                           RunRecords(0xFF80, 0x10000, 16),
-                           RunRecords(0x10000, 0x10400, 32)}));
+                           mot::Run(0xFF80, 0x10000, 16),
+                           mot::Run(0x10000, 0x10400, 32)}));
 }
 
 class ImageReadTest : public ::testing::Test {
@@ -98,7 +89,7 @@ TEST_F(ImageReadTest, FilesWithoutDataLoadAsAnEmptyImage) {
 
 TEST_F(ImageReadTest, ALaterLoadReplacesTheImageWhole) {
   ASSERT_EQ(Load(WorkedExampleFile()).status, 0);
-  ASSERT_EQ(Load(mot::File(RunRecords(0x9000, 0x9100, 32))).status, 0);
+  ASSERT_EQ(Load(mot::File(mot::Run(0x9000, 0x9100, 32))).status, 0);
   EXPECT_EQ(generico.MemoryAreas[0].startAddress, 0x9000);
   EXPECT_EQ(generico.MemoryAreas[0].byteCount, 0x100);
   EXPECT_FALSE(generico.MemoryAreas[1].IsPresent());
@@ -109,9 +100,8 @@ TEST_F(ImageReadTest, ALaterLoadReplacesTheImageWhole) {
 }
 
 TEST_F(ImageReadTest, DroppedDataIsListedInTheBox) {
-  const std::string file =
-      mot::File(Concat({RunRecords(0x1000, 0x1020, 16), RunRecords(0x2000, 0x2020, 16),
-                        RunRecords(0x3000, 0x3030, 16)}));
+  const std::string file = mot::File(Concat(
+      {mot::Run(0x1000, 0x1020, 16), mot::Run(0x2000, 0x2020, 16), mot::Run(0x3000, 0x3030, 16)}));
   const ImageReadResult result = Load(file);
   ASSERT_EQ(result.status, 0);
   ASSERT_EQ(result.dropped.listed.size(), 1u);

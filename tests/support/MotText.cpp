@@ -1,5 +1,6 @@
 #include "tests/support/MotText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mot {
@@ -29,6 +30,15 @@ std::vector<std::uint8_t> BytesAt(std::int64_t address, std::int64_t count) {
   std::vector<std::uint8_t> bytes;
   for (std::int64_t i = 0; i < count; ++i) bytes.push_back(ByteAt(address + i));
   return bytes;
+}
+
+std::vector<std::string> Run(std::int64_t first, std::int64_t end, std::int64_t recordBytes) {
+  std::vector<std::string> lines;
+  for (std::int64_t address = first; address < end; address += recordBytes) {
+    lines.push_back(S2(static_cast<std::uint32_t>(address),
+                       BytesAt(address, std::min(recordBytes, end - address))));
+  }
+  return lines;
 }
 
 std::string File(const std::vector<std::string>& lines, const std::string& lineEnd) {

@@ -15,6 +15,9 @@ std::string S2(std::uint32_t address, const std::vector<std::uint8_t>& data);
 std::vector<std::uint8_t> BytesAt(std::int64_t address, std::int64_t count);
 std::uint8_t ByteAt(std::int64_t address);
 
+// S2 lines of `recordBytes` bytes each covering first to end - 1.
+std::vector<std::string> Run(std::int64_t first, std::int64_t end, std::int64_t recordBytes);
+
 // A file: a header line, then the given lines, each ended with `lineEnd`.
 std::string File(const std::vector<std::string>& lines, const std::string& lineEnd = "\n");
 

@@ -1,0 +1,104 @@
+#include "cli/CaptureCommand.h"
+
+#include <cstdio>
+
+#include "cli/CommandLine.h"
+#include "cli/HexText.h"
+#include "control/DownloadController.h"
+#include "control/HeadlessWindow.h"
+#include "prepare/DownloadPlan.h"
+#include "prepare/Generico.h"
+#include "serial/CaptureSerialLink.h"
+
+namespace {
+
+constexpr const char* kCaptureUsage = "Usage: qz20-cli capture FILE.mot -o OUT.bin [--ticks]\n";
+constexpr const char* kCapturePort = "capture";
+
+struct CaptureOptions {
+  std::string firmware;
+  std::string output;
+  bool ticks = false;
+};
+
+// Returns false with a message on err when the arguments are wrong.
+bool Parse(const std::vector<std::string>& arguments, CaptureOptions& options, std::ostream& err) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--ticks") {
+      options.ticks = true;
+    } else if (argument == "-o" || argument == "--output") {
+      if (i + 1 == arguments.size()) break;
+      options.output = arguments[++i];
+    } else if (options.firmware.empty() && !argument.empty() && argument[0] != '-') {
+      options.firmware = argument;
+    } else {
+      err << "qz20-cli capture: unexpected argument '" << argument << "'\n";
+      return false;
+    }
+  }
+  if (options.firmware.empty() || options.output.empty()) {
+    err << kCaptureUsage;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunCapture(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
+               std::ostream& err) {
+  CaptureOptions options;
+  if (!Parse(arguments, options, err)) return kExitUsage;
+
+  CaptureSerialLink link(options.output);
+  HeadlessWindow window;
+  DownloadController controller(generico, link, window);
+  controller.Load();
+  if (!link.OpenPort(kCapturePort, kLineSettings)) {
+    err << "qz20-cli capture: cannot write " << link.Error() << '\n';
+    return kExitUsage;
+  }
+  controller.AssumeIdentified(kCapturePort);
+
+  const auto discardOutput = [&] {
+    link.ClosePort();
+    std::remove(options.output.c_str());
+  };
+  const ImageReadResult load = controller.OpenFile(options.firmware);
+  if (load.status != kImageReadLoaded) {
+    discardOutput();
+    err << "errore lettura: " << load.failure.Describe() << '\n';
+    return kExitFile;
+  }
+  if (controller.StartDownload() == StartOutcome::Refused) {
+    discardOutput();
+    err << window.messages.back().text << '\n' << window.messages.back().details << '\n';
+    return kExitRefused;
+  }
+  if (options.ticks) out << "start " << HexText(link.TakeRecent()) << '\n';
+
+  // The download always ends within its planned ticks; the bound only keeps a
+  // fault from looping.
+  const std::int64_t tickLimit = PlanDownload(generico, device::kTargetCount - 1).ticks + 16;
+  std::int64_t tick = 0;
+  while (window.checkConnection.enabled && tick < tickLimit) {
+    controller.Tick();
+    ++tick;
+    if (options.ticks) {
+      const std::vector<std::uint8_t> bytes = link.TakeRecent();
+      out << tick << (bytes.empty() ? "" : " ") << HexText(bytes) << '\n';
+    }
+  }
+  link.ClosePort();
+
+  const Message& last = window.messages.back();
+  if (last.text != "Download terminato") {
+    err << last.text << '\n' << last.details << '\n';
+    return kExitInterrupted;
+  }
+  err << "Download terminato: " << link.BytesWritten() << " bytes in " << tick << " ticks ("
+      << tick * kDownloadInterval / 1000.0 << " s at " << kDownloadInterval << " ms) written to "
+      << options.output << '\n';
+  return kExitOk;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "control/WindowOperations.h"
+#include "image/ImageRead.h"
+
+class Generico;
+class PortDiscovery;
+class SerialLink;
+class WindowOperations;
+
+// Values of DownloadStep. No other value is ever stored; a tick that finds
+// another one does nothing.
+namespace step {
+inline constexpr int ProbePort = 0;        // open the next listed port and send "V"
+inline constexpr int AwaitIdentity = 1;    // read and check the reply to "V"
+inline constexpr int SendDefaultRow = 2;   // rest; while a download is requested, next default row
+inline constexpr int DefaultRowPause = 3;  // one tick of pause after each default row
+inline constexpr int SendTableRow = 6;     // next row of the built table, or finish
+inline constexpr int SendPacket = 12;      // next packet of the current area
+inline constexpr int FinishDownload = 13;  // stop the timers and report the end
+}  // namespace step
+
+inline constexpr const char* kLineSettings = "57600,n,8,1";
+inline constexpr const char* kIdentity = "Vaduviruzuvir_Kelbo";
+inline constexpr int kProbeInterval = 100;
+inline constexpr int kDownloadInterval = 20;
+inline constexpr int kBlinkInterval = 500;
+inline constexpr Rgb kDarkRed{150, 0, 0};
+inline constexpr Rgb kGreen{0, 150, 0};
+
+enum class StartOutcome { Started, Refused };
+
+// The download state machine and the operator's commands on it. It finds the
+// programmer by sending "V" on each listed port in turn, then, once a file is
+// loaded and a download requested, streams the default rows, the table rows
+// and every packet, one write per tick of tmrCheckConnection. The device never
+// answers during a download: the order of the writes is the protocol.
+//
+// The window and the command-line front end call the same operations; the
+// controller reaches them only through WindowOperations and SerialLink.
+class DownloadController {
+ public:
+  DownloadController(Generico& generico, SerialLink& link, WindowOperations& window);
+
+  // One tick of tmrCheckConnection: exactly one step. A tick that comes while
+  // another is still running (a box raised by a tick spins the event loop)
+  // does nothing.
+  void Tick();
+
+  // The window's commands.
+  void Load();                               // window load: frames, default tables, label
+  void Connect(PortDiscovery& discovery);    // "Connessione Hardware"
+  void ListPorts(PortDiscovery& discovery);  // appends COMn for each port that exists
+  ImageReadResult OpenFile(const std::string& fileName);  // File > Open with a chosen file
+  void SelectTarget(int target);             // an option button: FrameB and the table
+  StartOutcome StartDownload();              // "Esegui Scaricamento"
+  void BlinkTick();                          // TimerlblAttendere
+  void Exit();                               // "EXIT"
+
+  // Puts the machine where identification leaves it, on a port already open;
+  // for a dry run that starts from an identified programmer.
+  void AssumeIdentified(const std::string& portPath);
+
+  bool DownloadRunning() const { return DownloadRequested; }
+
+  // The window's variables of the state machine.
+  std::string PortSettings;
+  std::string PortPath;
+  int DownloadStep = step::ProbePort;
+  int NextPortIndex = 0;  // only ever grows: a port is never tried twice
+  std::string ImageFileName;
+  bool BlinkPhase = false;
+  std::int32_t SelectedTarget = 0;  // 258 x TargetId
+  bool DownloadRequested = false;
+  int RowCounter = 0;
+  int PacketIndex = 0;
+  std::int64_t PageIndex = 0;
+
+ private:
+  void ProbePort();
+  void AwaitIdentity();
+  void SendDefaultRow();
+  void DefaultRowPause();
+  void SendTableRow();
+  void SendPacket();
+  void FinishDownload();
+  void EnterIdentifiedState();
+
+  // -1 when SelectedTarget matches no target.
+  int SelectedTargetId() const;
+  // Counts one download write; a short or failed one stops the download.
+  bool Written(std::size_t written, std::size_t expected, const std::string& what);
+  void StopDownload();
+
+  Generico& generico_;
+  SerialLink& link_;
+  WindowOperations& window_;
+  bool inTick_ = false;
+  bool unloaded_ = false;
+  std::int64_t writesPlanned_ = 0;
+  std::int64_t writesDone_ = 0;
+  int progressShown_ = 0;
+};

@@ -1,0 +1,218 @@
+// The steps of the state machine, one per tick.
+#include "control/DownloadController.h"
+#include "prepare/Generico.h"
+#include "serial/SerialLink.h"
+
+namespace {
+
+constexpr int kDefaultRowsSent = 4;  // rows 0 to 3; row 4 of a default table is never sent
+constexpr const char* kWriteFailed = "Scaricamento interrotto: errore di scrittura sulla porta";
+
+// RAII flag that keeps ticks from nesting.
+class TickGuard {
+ public:
+  explicit TickGuard(bool& inTick) : inTick_(inTick) { inTick_ = true; }
+  ~TickGuard() { inTick_ = false; }
+  TickGuard(const TickGuard&) = delete;
+  TickGuard& operator=(const TickGuard&) = delete;
+
+ private:
+  bool& inTick_;
+};
+
+}  // namespace
+
+void DownloadController::Tick() {
+  if (inTick_ || unloaded_) return;
+  TickGuard guard(inTick_);
+  switch (DownloadStep) {
+    case step::ProbePort:
+      ProbePort();
+      break;
+    case step::AwaitIdentity:
+      AwaitIdentity();
+      break;
+    case step::SendDefaultRow:
+      SendDefaultRow();
+      break;
+    case step::DefaultRowPause:
+      DefaultRowPause();
+      break;
+    case step::SendTableRow:
+      SendTableRow();
+      break;
+    case step::SendPacket:
+      SendPacket();
+      break;
+    case step::FinishDownload:
+      FinishDownload();
+      break;
+    default:
+      break;
+  }
+}
+
+void DownloadController::ProbePort() {
+  if (NextPortIndex < window_.PortCount()) {
+    PortPath = "\\\\.\\" + window_.PortEntry(NextPortIndex);
+    if (!link_.OpenPort(PortPath, PortSettings)) {
+      window_.ShowMessage(
+          {PortPath + " Not available!", "The port could not be opened at " + PortSettings + "."});
+      link_.ClosePort();
+      unloaded_ = true;
+      window_.Unload(EndReason::PortNotAvailable);
+      return;
+    }
+    if (link_.WriteText("V") != 1) {
+      window_.ShowMessage(
+          {"Error writing to USB", "Could not send the command \"V\" to " + PortPath + "."});
+      link_.ClosePort();
+      unloaded_ = true;
+      window_.Unload(EndReason::IdentifyWriteFailed);
+      return;
+    }
+    DownloadStep = step::AwaitIdentity;
+    return;
+  }
+  window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
+  window_.ShowMessage({"Dispositivo Hardware Non Presente",
+                       window_.PortCount() == 0
+                           ? "No serial port was found. Check that the programmer is plugged in."
+                           : "None of the " + std::to_string(window_.PortCount()) +
+                                 " serial ports answered as the programmer."});
+  unloaded_ = true;
+  window_.Unload(EndReason::NoDevice);
+}
+
+void DownloadController::AwaitIdentity() {
+  const std::string reply = link_.ReadPort();
+  ++NextPortIndex;
+  // Exactly the identity: a trailing CR or LF is a mismatch.
+  if (reply == kIdentity) {
+    EnterIdentifiedState();
+    return;
+  }
+  link_.ClosePort();
+  DownloadStep = step::ProbePort;
+}
+
+void DownloadController::EnterIdentifiedState() {
+  DownloadStep = step::SendDefaultRow;
+  window_.SetTimerInterval(WindowTimer::CheckConnection, kDownloadInterval);
+  window_.SetConnectionLabel("Dispositivo Hardware Presente", kGreen);
+  window_.SetEnabled(WindowControl::FileMenu, true);
+  window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
+  RowCounter = 0;
+}
+
+void DownloadController::SendDefaultRow() {
+  if (!DownloadRequested) return;
+  const int target = SelectedTargetId();
+  if (target < 0) return;
+  if (RowCounter < kDefaultRowsSent) {
+    const int row = RowCounter;
+    if (!Written(link_.WriteRow(generico_.DefaultTargetTables[target], row), kRowLength,
+                 "default row " + std::to_string(row))) {
+      return;
+    }
+    RowCounter = row + 1;
+    DownloadStep = step::DefaultRowPause;
+  } else {
+    RowCounter = 0;
+    DownloadStep = step::SendTableRow;
+  }
+}
+
+void DownloadController::DefaultRowPause() { DownloadStep = step::SendDefaultRow; }
+
+void DownloadController::SendTableRow() {
+  const int target = SelectedTargetId();
+  if (target >= 0) {
+    if (RowCounter < generico_.TargetRowCounts[target]) {
+      const int row = RowCounter;
+      if (!Written(link_.WriteRow(generico_.TargetTables[target], row), kRowLength,
+                   "row " + std::to_string(row))) {
+        return;
+      }
+      RowCounter = row + 1;
+      DownloadStep = step::SendPacket;
+    } else {
+      DownloadStep = step::FinishDownload;
+    }
+  }
+  PageIndex = 0;
+  PacketIndex = 0;
+}
+
+void DownloadController::SendPacket() {
+  const int area = RowCounter - 1;
+  if (area < 0 || area >= kAreaCount) return;
+  const PacketSet& packets = generico_.AreaPackets[area];
+  if (!Written(link_.WritePacket(packets, PageIndex, PacketIndex), device::kPacketSize,
+               "packet " + std::to_string(PacketIndex) + " of page " + std::to_string(PageIndex) +
+                   " of area " + std::to_string(area))) {
+    return;
+  }
+  if (PacketIndex == device::kPacketsPerPage - 1) {
+    PacketIndex = 0;
+    ++PageIndex;
+  } else {
+    ++PacketIndex;
+  }
+  if (PageIndex == packets.LastPage() + 1) {
+    // The device expects FrameA right behind the last packet of areas 0 and 4.
+    if ((area == 0 || area == 4) &&
+        !Written(link_.WriteBytes(generico_.FrameA), generico_.FrameA.size(), "FrameA")) {
+      return;
+    }
+    DownloadStep = step::SendTableRow;
+  }
+}
+
+void DownloadController::FinishDownload() {
+  StopDownload();
+  window_.SetProgress(100);
+  window_.ShowMessage({"Download terminato", "Sent " + std::to_string(writesDone_) +
+                                                 " writes to the programmer on " + PortPath +
+                                                 ". The programmer does not confirm what it "
+                                                 "received."});
+}
+
+void DownloadController::StopDownload() {
+  window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
+  window_.SetTimerEnabled(WindowTimer::BlinkAttendere, false);
+  window_.SetAttendereVisible(false);
+  DownloadRequested = false;
+  RowCounter = 0;
+  DownloadStep = step::SendDefaultRow;
+  window_.SetEnabled(WindowControl::FileMenu, true);
+}
+
+bool DownloadController::Written(std::size_t written, std::size_t expected,
+                                 const std::string& what) {
+  if (written == expected) {
+    ++writesDone_;
+    const int percent =
+        writesPlanned_ > 0 ? static_cast<int>(writesDone_ * 100 / writesPlanned_) : 100;
+    if (percent != progressShown_) {
+      progressShown_ = percent;
+      window_.SetProgress(percent);
+    }
+    return true;
+  }
+  // Programmer unplugged or port gone: stop, and never claim the download ended.
+  StopDownload();
+  window_.ShowMessage({kWriteFailed, "Wrote " + std::to_string(written) + " of " +
+                                         std::to_string(expected) + " bytes of " + what + " to " +
+                                         PortPath + ", after " + std::to_string(writesDone_) +
+                                         " of " + std::to_string(writesPlanned_) +
+                                         " writes. Check the programmer and its cable, then "
+                                         "load the file and start the download again."});
+  return false;
+}
+
+int DownloadController::SelectedTargetId() const {
+  if (SelectedTarget < 0 || SelectedTarget % 258 != 0) return -1;
+  const int target = SelectedTarget / 258;
+  return target < device::kTargetCount ? target : -1;
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <filesystem>
+
+#include "control/HeadlessWindow.h"
+#include "image/ImageRead.h"
+#include "prepare/Generico.h"
+#include "tests/support/ExpectedDownload.h"
+#include "tests/support/MotText.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+CliRun Cli(const QStringList& arguments) {
+  QProcess process;
+  process.start(QZ20_CLI, arguments);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+          process.readAllStandardError().toStdString()};
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A file made by srec_cat: the capture holds exactly FrameB, the default rows,
+// and the rows and packets built for the file, in order.
+TEST(CliCapture, CaptureEqualsTheRowsAndPacketsBuiltForTheFile) {
+  TempDir dir;
+  const std::string d = dir.Path().string() + "/";
+  ASSERT_EQ(RunShell(std::string(SREC_CAT) + " -generate 0xC000 0xC777 -random" +
+                     " -generate 0xFD00 0xFD10 -random -generate 0xFF80 0x10500 -random" + " -o " +
+                     d + "fw.mot -motorola -address-length=3 -obs=32"),
+            0);
+  const CliRun run = Cli({"capture", Q(d + "fw.mot"), "-o", Q(d + "out.bin")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("Download terminato"), std::string::npos);
+
+  Generico loaded;
+  HeadlessWindow window;
+  ASSERT_EQ(ImageRead(loaded, window, d + "fw.mot").status, 0);
+  ASSERT_EQ(loaded.TargetRowCounts[0], 3);
+  const std::vector<std::uint8_t> expected = Flatten(ExpectedDownloadWrites(loaded));
+  const std::string captured = dir.Read("out.bin");
+  EXPECT_EQ(std::vector<std::uint8_t>(captured.begin(), captured.end()), expected);
+}
+
+TEST(CliCapture, TicksListsTheBytesOfEachTick) {
+  TempDir dir;
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  const CliRun run = Cli({"capture", Q(file), "-o", Q(dir.Path() / "out.bin"), "--ticks"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 47), "start 42 01 08 00\n1 24 06 FF FF FF FF FF FF FF\n");
+  EXPECT_NE(run.out.find("\n10 24 06 80 00 01 00 0E 07 C0\n11 40 01 AB 00"), std::string::npos);
+  EXPECT_NE(run.out.find(" 00 41 01 00 00 00 00\n16\n17\n"), std::string::npos);
+}
+
+TEST(CliCapture, BadOrRefusedImagesLeaveNoCapture) {
+  TempDir dir;
+  const std::string output = (dir.Path() / "out.bin").string();
+  const struct {
+    std::string file;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {dir.Write("bad.mot", mot::File({"S2050080"})), 2, "errore lettura: "},
+      {dir.Write("high.mot", mot::File({mot::S2(0xFD00, mot::BytesAt(0xFD00, 16))})), 5,
+       "Scaricamento non possibile"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Cli({"capture", Q(c.file), "-o", Q(output)});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err.find(c.message), 0u) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+  EXPECT_EQ(Cli({"capture", Q(cases[0].file)}).exitCode, 1);
+  EXPECT_EQ(Cli({"capture", Q(cases[0].file), "-o", "/nonexistent/dir/out.bin"}).exitCode, 1);
+}
+
+}  // namespace

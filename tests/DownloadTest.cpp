@@ -1,0 +1,200 @@
+#include "tests/support/ControllerFixture.h"
+#include "tests/support/ExpectedDownload.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Writes = std::vector<Bytes>;
+using mot::S2;
+
+Bytes Packet(std::initializer_list<std::uint8_t> head) {
+  Bytes packet(62, 0x00);
+  std::copy(head.begin(), head.end(), packet.begin());
+  return packet;
+}
+
+class Download : public ControllerFixture {
+ protected:
+  void SetUp() override { Identify(); }
+
+  void Start() {
+    link.writes.clear();
+    ASSERT_EQ(controller.StartDownload(), StartOutcome::Started);
+  }
+};
+
+// One data byte AB at 0x8000, started from the window: the writes tick by tick.
+TEST_F(Download, FollowsTheWorkedExampleTickByTick) {
+  OpenFile({S2(0x8000, {0xAB})});
+  Start();
+  EXPECT_EQ(link.writes, (Writes{{0x42, 0x01, 0x08, 0x00}}));
+
+  const auto ticks = TickUntilIdle();
+  const Bytes zeros(62, 0x00);
+  const std::vector<Writes> expected = {
+      {{0x24, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {},
+      {{0x25, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {},
+      {{0x26, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {},
+      {{0x27, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {},
+      {},
+      {{0x24, 0x06, 0x80, 0x00, 0x01, 0x00, 0x0E, 0x07, 0xC0}},
+      {Packet({0x40, 0x01, 0xAB})},
+      {zeros},
+      {zeros},
+      {zeros},
+      {zeros, {0x41, 0x01, 0x00, 0x00, 0x00, 0x00}},
+      {},
+      {},
+  };
+  ASSERT_EQ(ticks.size(), expected.size());
+  for (std::size_t tick = 0; tick < ticks.size(); ++tick) {
+    EXPECT_EQ(ticks[tick], expected[tick]) << "tick " << tick + 1;
+  }
+  ASSERT_EQ(window.messages.back().text, "Download terminato");
+  EXPECT_FALSE(window.checkConnection.enabled);
+  EXPECT_FALSE(window.blinkAttendere.enabled);
+  EXPECT_FALSE(window.attendereVisible);
+  EXPECT_FALSE(controller.DownloadRequested);
+  EXPECT_EQ(controller.DownloadStep, step::SendDefaultRow);
+  EXPECT_TRUE(link.open);
+}
+
+TEST_F(Download, LoadedButNotStartedTicksWriteNothing) {
+  OpenFile({S2(0x8000, {0xAB})});
+  EXPECT_TRUE(window.checkConnection.enabled);
+  link.writes.clear();
+  for (int tick = 0; tick < 10; ++tick) controller.Tick();
+  EXPECT_TRUE(link.writes.empty());
+}
+
+TEST_F(Download, SendsEveryPacketOfAreasZeroToTwoWithFrameAOnlyAfterAreaZero) {
+  OpenFile([] {
+    std::vector<std::string> lines = mot::Run(0x8000, 0x8000 + 300, 32);
+    for (auto& line : mot::Run(0xFD00, 0xFD20, 16)) lines.push_back(line);
+    for (auto& line : mot::Run(0x10000, 0x10000 + 513, 32)) lines.push_back(line);
+    return lines;
+  }());
+  ASSERT_EQ(generico.TargetRowCounts[0], 3);
+  Start();
+  const auto ticks = TickUntilIdle();
+  EXPECT_EQ(link.writes, ExpectedDownloadWrites(generico));
+  // 9 default-row ticks, then row + packets per area (2, 1, 3 pages), 2 to finish.
+  EXPECT_EQ(ticks.size(), 9u + (1 + 10) + (1 + 5) + (1 + 15) + 2);
+  int frameAs = 0;
+  for (const Bytes& write : link.writes) frameAs += write.size() == 6;
+  EXPECT_EQ(frameAs, 1);
+  EXPECT_EQ(window.messages.back().text, "Download terminato");
+}
+
+TEST_F(Download, AnImageWithoutDataSendsOnlyTheDefaultRows) {
+  OpenFile({});
+  ASSERT_EQ(generico.TargetRowCounts[0], 0);
+  Start();
+  const auto ticks = TickUntilIdle();
+  EXPECT_EQ(ticks.size(), 11u);
+  EXPECT_EQ(link.writes.size(), 1u + 4u);
+  EXPECT_EQ(window.messages.back().text, "Download terminato");
+  EXPECT_EQ(window.progress, 100);
+}
+
+TEST_F(Download, ASecondDownloadStartsAgainFromDefaultRowZero) {
+  OpenFile({S2(0x8000, {0xAB})});
+  Start();
+  TickUntilIdle();
+  EXPECT_FALSE(window.IsEnabled(WindowControl::StartButton));
+
+  OpenFile(mot::Run(0x9000, 0x9000 + 600, 40));
+  EXPECT_TRUE(window.IsEnabled(WindowControl::StartButton));
+  Start();
+  TickUntilIdle();
+  EXPECT_EQ(link.writes, ExpectedDownloadWrites(generico));
+  EXPECT_EQ(window.messages.back().text, "Download terminato");
+}
+
+TEST_F(Download, ControlsFollowTheDownload) {
+  OpenFile({S2(0x8000, {0xAB})});
+  EXPECT_TRUE(window.IsEnabled(WindowControl::TargetOptions));
+  Start();
+  EXPECT_FALSE(window.IsEnabled(WindowControl::StartButton));
+  EXPECT_FALSE(window.IsEnabled(WindowControl::FileMenu));
+  EXPECT_TRUE(window.blinkAttendere.enabled);
+  EXPECT_EQ(window.progress, 0);
+  EXPECT_EQ(controller.SelectedTarget, 1806);
+
+  // No load while the download runs.
+  const std::size_t messages = window.messages.size();
+  EXPECT_NE(controller.OpenFile(dir.Write("other.mot", mot::File({}))).status, 0);
+  EXPECT_EQ(window.messages.size(), messages + 1);
+  EXPECT_EQ(generico.MemoryAreas[0].startAddress, 0x8000);
+
+  int lastProgress = 0;
+  while (window.checkConnection.enabled) {
+    controller.Tick();
+    EXPECT_GE(window.progress, lastProgress);
+    lastProgress = window.progress;
+  }
+  EXPECT_EQ(window.progress, 100);
+  EXPECT_TRUE(window.IsEnabled(WindowControl::FileMenu));
+  EXPECT_FALSE(window.IsEnabled(WindowControl::StartButton));
+  EXPECT_TRUE(window.IsEnabled(WindowControl::TargetOptions));
+}
+
+TEST_F(Download, BlinkAlternatesTheLabel) {
+  controller.BlinkTick();
+  EXPECT_TRUE(window.attendereVisible);
+  controller.BlinkTick();
+  EXPECT_FALSE(window.attendereVisible);
+  controller.BlinkTick();
+  EXPECT_TRUE(window.attendereVisible);
+}
+
+TEST_F(Download, AFailedWriteStopsTheDownloadAndIsNeverReportedAsSuccess) {
+  OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
+  Start();
+  link.failFromWrite = 12;  // programmer unplugged after the 12th write of the download
+  const auto ticks = TickUntilIdle();
+  EXPECT_LT(ticks.size(), 30u);
+  ASSERT_FALSE(window.messages.empty());
+  const Message& last = window.messages.back();
+  EXPECT_EQ(last.text, "Scaricamento interrotto: errore di scrittura sulla porta");
+  EXPECT_NE(last.details.find("Wrote 0 of 62 bytes of packet"), std::string::npos) << last.details;
+  for (const Message& message : window.messages) EXPECT_NE(message.text, "Download terminato");
+  EXPECT_FALSE(window.checkConnection.enabled);
+  EXPECT_FALSE(window.blinkAttendere.enabled);
+  EXPECT_FALSE(window.attendereVisible);
+  EXPECT_FALSE(controller.DownloadRequested);
+  EXPECT_TRUE(window.IsEnabled(WindowControl::FileMenu));
+  EXPECT_LT(window.progress, 100);
+
+  const std::size_t writes = link.writes.size();
+  controller.Tick();
+  EXPECT_EQ(link.writes.size(), writes);
+}
+
+TEST_F(Download, AnImageWhoseAreasAreNotLeadingIsRefusedBeforeAnythingIsSent) {
+  OpenFile(mot::Run(0xFD00, 0xFD40, 16));  // the high page alone: area 1 without area 0
+  ASSERT_FALSE(generico.MemoryAreas[0].IsPresent());
+  link.writes.clear();
+  EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
+  EXPECT_TRUE(link.writes.empty());
+  EXPECT_FALSE(controller.DownloadRequested);
+  EXPECT_EQ(window.messages.back().text,
+            "Scaricamento non possibile: aree dell'immagine non consecutive");
+  EXPECT_TRUE(window.IsEnabled(WindowControl::FileMenu));
+}
+
+TEST_F(Download, ATargetOptionSendsFrameBAndBuildsOnlyItsTable) {
+  OpenFile({S2(0x8000, {0xAB})});
+  link.writes.clear();
+  controller.SelectTarget(4);
+  EXPECT_EQ(link.writes, (Writes{{0x42, 0x01, 0x05, 0x00}}));
+  EXPECT_EQ(controller.SelectedTarget, 1032);
+  EXPECT_EQ(generico.TargetRowCounts[4], 1);
+  EXPECT_EQ(generico.TargetRowCounts[0], 0);
+}
+
+}  // namespace
