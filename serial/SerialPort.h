@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "serial/SerialLink.h"
+
+class QSerialPort;
+class PortTable;
+class WindowOperations;
+
+// The one serial port to the programmer, over QSerialPort. It opens
+// "\\.\COMn" as the n-th device of the port table, exclusively, raw, without
+// flow control. Reads and writes are bounded in time, so that no operation can
+// hang on a silent or vanished device; open failures are shown through the
+// window with the device, the system's reason and a hint.
+class SerialPort : public SerialLink {
+ public:
+  SerialPort(WindowOperations& window, const PortTable& table);
+  ~SerialPort() override;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  bool OpenPort(const std::string& deviceName, const std::string& settings) override;
+  void ClosePort() override;
+  // Up to 255 bytes: ends 20 ms after the last byte, after 256 ms at most.
+  std::string ReadPort() override;
+  // Waits until every byte written has left the port; false if that did not
+  // happen in time or the port failed.
+  bool FlushPort();
+
+  bool IsOpen() const;
+  std::int64_t BytesWritten() const { return bytesWritten_; }
+
+ protected:
+  // One write of up to 255 bytes: handed to the port within 10 ms + 1 ms per
+  // byte, then drained. Returns the bytes written; 0 when the port failed or
+  // the bytes did not leave it.
+  std::size_t Write(std::span<const std::uint8_t> bytes) override;
+
+ private:
+  void ShowOpenFailure(const std::string& deviceName, const std::string& device);
+
+  WindowOperations& window_;
+  const PortTable& table_;
+  std::unique_ptr<QSerialPort> port_;
+  // Shared by reads and writes; a zero byte follows the data of a write.
+  std::array<std::uint8_t, 256> ioBuffer_{};
+  std::int64_t bytesWritten_ = 0;
+};
