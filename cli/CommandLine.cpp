@@ -1,7 +1,9 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CaptureCommand.h"
+#include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/PortsCommand.h"
 
 namespace {
 
@@ -16,13 +18,21 @@ constexpr const char* kUsage =
     "  capture FILE.mot -o OUT.bin [--ticks]\n"
     "                           dry run: write to OUT.bin exactly the bytes a download\n"
     "                           puts on the wire; --ticks lists the bytes of each tick\n"
+    "  download FILE.mot [--port DEVICE]\n"
+    "                           find the programmer (on DEVICE, or on the ports of the\n"
+    "                           table) and download the file to it\n"
+    "  ports [--probe]          list the port table (COMn and its device); --probe asks\n"
+    "                           each port whether the programmer answers\n"
+    "\n"
+    "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table (COM1 is DEV1).\n"
     "\n"
     "Options:\n"
     "  --help                   show this help\n"
     "  --version                show the version\n"
     "\n"
     "Exit status: 0 done, 1 wrong usage or output, 2 the file cannot be loaded,\n"
-    "4 a write failed, 5 the image cannot be downloaded.\n";
+    "3 no programmer found or a port error, 4 a write failed during the download,\n"
+    "5 the image cannot be downloaded.\n";
 
 }  // namespace
 
@@ -44,6 +54,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   }
   if (command == "info") return RunInfo(rest, generico, out, err);
   if (command == "capture") return RunCapture(rest, generico, out, err);
+  if (command == "download") return RunDownload(rest, generico, out, err);
+  if (command == "ports") return RunPorts(rest, out, err);
   err << "qz20-cli: unknown command '" << command << "'\n" << kUsage;
   return kExitUsage;
 }

@@ -173,9 +173,7 @@ void DownloadController::FinishDownload() {
   StopDownload();
   window_.SetProgress(100);
   window_.ShowMessage({"Download terminato", "Sent " + std::to_string(writesDone_) +
-                                                 " writes to the programmer on " + PortPath +
-                                                 ". The programmer does not confirm what it "
-                                                 "received."});
+                                                 " writes to the programmer on " + PortPath + "."});
 }
 
 void DownloadController::StopDownload() {

@@ -1,0 +1,138 @@
+#include "cli/DownloadCommand.h"
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+#include "cli/CommandLine.h"
+#include "cli/ConsoleWindow.h"
+#include "cli/ProgressPrinter.h"
+#include "control/DownloadController.h"
+#include "image/ImageFile.h"
+#include "prepare/DownloadPlan.h"
+#include "prepare/Generico.h"
+#include "serial/PortTable.h"
+#include "serial/SerialPort.h"
+
+namespace {
+
+constexpr const char* kDownloadUsage = "Usage: qz20-cli download FILE.mot [--port DEVICE]\n";
+
+struct DownloadOptions {
+  std::string firmware;
+  std::string port;
+};
+
+bool Parse(const std::vector<std::string>& arguments, DownloadOptions& options, std::ostream& err) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--port" && i + 1 < arguments.size()) {
+      options.port = arguments[++i];
+    } else if (options.firmware.empty() && !argument.empty() && argument[0] != '-') {
+      options.firmware = argument;
+    } else {
+      err << "qz20-cli download: unexpected argument '" << argument << "'\n";
+      return false;
+    }
+  }
+  if (options.firmware.empty()) {
+    err << kDownloadUsage;
+    return false;
+  }
+  return true;
+}
+
+// Checks the file before any port is opened, so that nothing is sent for a
+// file that cannot be downloaded.
+int CheckFirmware(const std::string& file, std::ostream& err) {
+  const ImageFileLoad load = LoadImageFile(file);
+  if (!load.image) {
+    err << "errore lettura: " << load.failure.Describe() << '\n';
+    return kExitFile;
+  }
+  MemoryAreaArray areas = load.image->areas;
+  if (!PresentAreasAreLeading(areas)) {
+    err << "Scaricamento non possibile: aree dell'immagine non consecutive\n"
+        << "  An area before a present area is absent. Nothing was sent.\n";
+    return kExitRefused;
+  }
+  return kExitOk;
+}
+
+int ExitStatusFor(EndReason reason) {
+  return reason == EndReason::Exit ? kExitOk : kExitNoProgrammer;
+}
+
+}  // namespace
+
+int RunDownload(const std::vector<std::string>& arguments, Generico& generico, std::ostream&,
+                std::ostream& err) {
+  DownloadOptions options;
+  if (!Parse(arguments, options, err)) return kExitUsage;
+  if (const int status = CheckFirmware(options.firmware, err); status != kExitOk) return status;
+
+  PortTable table = options.port.empty() ? PortTable::FromSystem() : PortTable({options.port});
+  ConsoleWindow window(err);
+  SerialPort link(window, table);
+  DownloadController controller(generico, link, window);
+  window.OnTicks([&] { controller.Tick(); }, [&] { controller.BlinkTick(); });
+
+  int exitStatus = kExitNoProgrammer;
+  std::int64_t bytesAtStart = 0;
+  ProgressPrinter progress(err, ::isatty(STDERR_FILENO) == 1,
+                           [&] { return link.BytesWritten() - bytesAtStart; });
+  window.beforeOutput = [&] { progress.Finish(); };
+  window.onProgress = [&](int percent) { progress.Show(percent); };
+  bool finished = false;
+  const auto finish = [&](int status) {
+    if (finished) return;
+    finished = true;
+    exitStatus = status;
+    QCoreApplication::exit(status);
+  };
+  window.onUnload = [&](EndReason reason) { finish(ExitStatusFor(reason)); };
+  window.onMessage = [&](const Message& message) {
+    if (message.text == "Download terminato") {
+      finish(kExitOk);
+    } else if (message.text == "errore lettura") {
+      finish(kExitFile);
+    } else if (message.text.rfind("Scaricamento interrotto", 0) == 0) {
+      finish(kExitInterrupted);
+    } else if (message.text.rfind("Scaricamento non possibile", 0) == 0) {
+      finish(kExitRefused);
+    }
+  };
+  // Identification enables the File menu: then load the file and start, as
+  // an operator would, once the tick that identified the programmer is over.
+  bool started = false;
+  window.onEnabled = [&](WindowControl control, bool enabled) {
+    if (control != WindowControl::FileMenu || !enabled || started) return;
+    started = true;
+    QTimer::singleShot(0, [&] {
+      if (controller.OpenFile(options.firmware).status != kImageReadLoaded) return;
+      bytesAtStart = link.BytesWritten();
+      progress.Start(PlanDownload(generico, device::kTargetCount - 1).Milliseconds());
+      controller.StartDownload();
+    });
+  };
+
+  const auto began = std::chrono::steady_clock::now();
+  controller.Load();
+  controller.Connect(table);
+  QCoreApplication::exec();
+  progress.Finish();
+  link.ClosePort();
+
+  if (exitStatus == kExitOk && started) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    err << "Sent " << link.BytesWritten() - bytesAtStart << " bytes to the programmer on "
+        << controller.PortPath << " in " << time
+        << ". The programmer does not confirm what it received.\n";
+  }
+  return exitStatus;
+}
