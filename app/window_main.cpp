@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "prepare/Generico.h"
+#include "serial/PortTable.h"
+#include "serial/SerialPort.h"
+#include "ui/frmSchermataPrincipale.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);  // the window's unload sets the exit status
+  Generico generico;
+  PortTable ports = PortTable::FromSystem();
+  frmSchermataPrincipale window(generico, ports);
+  SerialPort port(window, ports);
+  window.Load(port);
+  window.show();
+  return QApplication::exec();
+}

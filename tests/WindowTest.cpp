@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "control/DownloadController.h"
+#include "prepare/Generico.h"
+#include "tests/support/ControllerFixture.h"
+#include "tests/support/ExpectedDownload.h"
+#include "tests/support/ModalBoxWatcher.h"
+#include "ui/OpenFileDialog.h"
+#include "ui/frmSchermataPrincipale.h"
+
+namespace {
+
+struct ControlSpec {
+  const char* name;
+  const char* caption;
+  QRect geometry;
+  bool visible;
+  bool enabled;
+};
+
+// The window right after load, control by control.
+const ControlSpec kControls[] = {
+    {"optQZ40", "QZ20 R2", {392, 72, 129, 33}, false, false},
+    {"cmdEseguiScaricamento", "Esegui Scaricamento", {24, 112, 105, 41}, true, false},
+    {"optQZ80", "QZ40 R1", {392, 112, 129, 33}, false, false},
+    {"optQZ20", "QZ20 R1", {392, 32, 145, 33}, false, false},
+    {"cmdAvvia_Scrittura", "Lettura scrittura", {24, 184, 105, 41}, false, false},
+    {"cmdConnessioneDispositivo", "Connessione Hardware", {24, 24, 105, 41}, true, true},
+    {"cmdExit", "EXIT", {328, 280, 97, 41}, true, true},
+    {"cmdInvia_dato", "Invia Dato", {224, 88, 105, 49}, false, true},
+    {"optD4", "QZ40 R2", {392, 160, 105, 25}, false, false},
+    {"optD5", "QZS1", {576, 32, 137, 25}, false, false},
+    {"optD6", "QZS2", {576, 72, 129, 25}, false, false},
+    {"optD7", "QZ80 R1", {576, 112, 121, 25}, false, false},
+    {"optD8", "Modem", {574, 144, 129, 41}, true, false},
+};
+
+class WindowTest : public ControllerFixture {
+ protected:
+  WindowTest() : window(generico, discovery) {
+    window.Load(link);
+    window.show();
+    window.SetFileChooser([this](QWidget*) {
+      ++dialogs;
+      return chosenFile;
+    });
+  }
+
+  template <typename Widget>
+  Widget* Find(const char* name) {
+    auto* widget = window.findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QLabel* ConnectionLabel() { return Find<QLabel>("lblConnessione"); }
+  QMenu* FileMenu() { return Find<QMenu>("mnuFile"); }
+  QTimer* CheckConnectionTimer() { return Find<QTimer>("tmrCheckConnection"); }
+
+  void Click(const char* name) {
+    auto* button = Find<QPushButton>(name);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void OpenFromMenu() {
+    ASSERT_TRUE(FileMenu()->isEnabled());
+    Find<QAction>("mnuOpen")->trigger();
+  }
+  // Waits, bounded, for a condition that the timers bring about.
+  bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15000); }
+
+  ModalBoxWatcher boxes;
+  frmSchermataPrincipale window;
+  QString chosenFile;
+  int dialogs = 0;
+};
+
+TEST_F(WindowTest, LooksAsDesignedRightAfterLoad) {
+  EXPECT_EQ(window.windowTitle(), "Vaduviruzuvir Modem QZ20");
+  EXPECT_EQ(window.centralWidget()->size(), QSize(724, 368));
+  EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_EQ(window.windowIcon().actualSize(QSize(512, 512)), QSize(128, 128));
+  for (const ControlSpec& spec : kControls) {
+    SCOPED_TRACE(spec.name);
+    auto* control = Find<QAbstractButton>(spec.name);
+    EXPECT_EQ(control->text(), spec.caption);
+    EXPECT_EQ(control->geometry(), spec.geometry);
+    EXPECT_EQ(control->isVisible(), spec.visible);
+    EXPECT_EQ(control->isEnabled(), spec.enabled);
+  }
+  EXPECT_TRUE(Find<QRadioButton>("optD8")->isChecked());
+  EXPECT_EQ(Find<QRadioButton>("optQZ20")->toolTip(), "Selezione Centrale QZ20");
+  EXPECT_EQ(Find<QRadioButton>("optQZ40")->toolTip(), "Selezione Centrale QZ40");
+  EXPECT_EQ(Find<QPushButton>("cmdConnessioneDispositivo")->toolTip(),
+            QString::fromUtf8("Verifica se il dispositivo hardwar è connesso"));
+  const QFont optionFont = Find<QRadioButton>("optD8")->font();
+  EXPECT_TRUE(optionFont.bold());
+  EXPECT_DOUBLE_EQ(optionFont.pointSizeF(), 13.5);
+
+  QLabel* connection = ConnectionLabel();
+  EXPECT_EQ(connection->text(), "Dispositivo Hardware Disconnesso");
+  EXPECT_EQ(connection->palette().color(QPalette::WindowText), QColor(150, 0, 0));
+  EXPECT_TRUE(connection->isVisible());
+  QLabel* attendere = Find<QLabel>("lblAttendere");
+  EXPECT_EQ(attendere->text(), "Attendere prego");
+  EXPECT_FALSE(attendere->isVisible());
+  EXPECT_EQ(attendere->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_FALSE(Find<QListWidget>("LstPorts")->isVisible());
+  EXPECT_EQ(Find<QProgressBar>("PrgBarScaricamento")->value(), 0);
+
+  EXPECT_EQ(FileMenu()->title(), "&File");
+  EXPECT_FALSE(FileMenu()->isEnabled());
+  EXPECT_EQ(Find<QAction>("mnuOpen")->text(), "&Open");
+  EXPECT_FALSE(CheckConnectionTimer()->isActive());
+  EXPECT_EQ(CheckConnectionTimer()->interval(), 100);
+  EXPECT_FALSE(Find<QTimer>("TimerlblAttendere")->isActive());
+  EXPECT_EQ(Find<QTimer>("TimerlblAttendere")->interval(), 500);
+
+  // The load fills the frames and default tables and writes nothing.
+  EXPECT_EQ(generico.FrameA, (ControlFrame<6>{0x41, 0x01, 0, 0, 0, 0}));
+  EXPECT_EQ(generico.DefaultTargetTables[7][0][0], 36);
+  EXPECT_TRUE(link.writes.empty());
+}
+
+// The operator's whole flow on a scripted programmer, control states checked
+// after each step.
+TEST_F(WindowTest, RunsTheOperatorsFlow) {
+  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  discovery.present = {1};
+
+  Click("cmdConnessioneDispositivo");
+  EXPECT_FALSE(Find<QPushButton>("cmdConnessioneDispositivo")->isEnabled());
+  EXPECT_TRUE(CheckConnectionTimer()->isActive());
+  ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
+  EXPECT_EQ(ConnectionLabel()->text(), "Dispositivo Hardware Presente");
+  EXPECT_EQ(ConnectionLabel()->palette().color(QPalette::WindowText), QColor(0, 150, 0));
+  EXPECT_FALSE(CheckConnectionTimer()->isActive());
+  EXPECT_EQ(CheckConnectionTimer()->interval(), 20);
+  EXPECT_FALSE(Find<QPushButton>("cmdEseguiScaricamento")->isEnabled());
+
+  chosenFile =
+      QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 700, 32))));
+  boxes.Expect({"File Corretto"});
+  OpenFromMenu();
+  EXPECT_TRUE(boxes.AllSeen());
+  EXPECT_TRUE(Find<QPushButton>("cmdEseguiScaricamento")->isEnabled());
+  EXPECT_TRUE(Find<QRadioButton>("optD8")->isEnabled());
+  EXPECT_TRUE(CheckConnectionTimer()->isActive());
+
+  link.writes.clear();
+  boxes.Expect({"Download terminato"});
+  Click("cmdEseguiScaricamento");
+  EXPECT_FALSE(Find<QPushButton>("cmdEseguiScaricamento")->isEnabled());
+  EXPECT_FALSE(FileMenu()->isEnabled());
+  EXPECT_TRUE(Find<QTimer>("TimerlblAttendere")->isActive());
+  ASSERT_TRUE(WaitFor([&] { return Find<QProgressBar>("PrgBarScaricamento")->value() > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return boxes.AllSeen(); }));
+
+  EXPECT_EQ(link.writes, ExpectedDownloadWrites(generico));
+  EXPECT_EQ(Find<QProgressBar>("PrgBarScaricamento")->value(), 100);
+  EXPECT_FALSE(CheckConnectionTimer()->isActive());
+  EXPECT_FALSE(Find<QTimer>("TimerlblAttendere")->isActive());
+  EXPECT_FALSE(Find<QLabel>("lblAttendere")->isVisible());
+  EXPECT_FALSE(Find<QPushButton>("cmdEseguiScaricamento")->isEnabled());
+  EXPECT_TRUE(FileMenu()->isEnabled());
+  EXPECT_TRUE(Find<QRadioButton>("optD8")->isEnabled());
+
+  // docs/ keeps a picture of the window at this point (taken under Xvfb).
+  if (const QByteArray path = qgetenv("QZ20_SCREENSHOT"); !path.isEmpty()) {
+    EXPECT_TRUE(window.grab().save(QString::fromUtf8(path)));
+  }
+}
+
+TEST_F(WindowTest, AttendereBlinksWhileTheDownloadRuns) {
+  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  discovery.present = {1};
+  Click("cmdConnessioneDispositivo");
+  ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
+  chosenFile =
+      QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 6000, 32))));
+  boxes.Expect({"File Corretto"});
+  OpenFromMenu();
+  Click("cmdEseguiScaricamento");
+  QLabel* attendere = Find<QLabel>("lblAttendere");
+  ASSERT_TRUE(WaitFor([&] { return attendere->isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return !attendere->isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return attendere->isVisible(); }));
+  boxes.Expect({"Download terminato"});
+  ASSERT_TRUE(WaitFor([&] { return boxes.AllSeen(); }));
+  EXPECT_FALSE(attendere->isVisible());
+}
+
+TEST_F(WindowTest, CancellingTheFileDialogChangesNothing) {
+  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  discovery.present = {1};
+  Click("cmdConnessioneDispositivo");
+  ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
+  chosenFile.clear();
+  OpenFromMenu();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(boxes.Seen().isEmpty());
+  EXPECT_FALSE(Find<QPushButton>("cmdEseguiScaricamento")->isEnabled());
+  EXPECT_FALSE(Find<QRadioButton>("optD8")->isEnabled());
+  EXPECT_TRUE(window.Controller().ImageFileName.empty());
+  EXPECT_FALSE(generico.MemoryAreas[0].IsPresent());
+}
+
+TEST_F(WindowTest, ConnessioneHardwareWorksOnce) {
+  discovery.present = {1};
+  link.devices["\\\\.\\COM1"] = {true, ""};
+  link.open = false;
+  boxes.Expect({"Dispositivo Hardware Non Presente"});
+  Click("cmdConnessioneDispositivo");
+  EXPECT_FALSE(Find<QPushButton>("cmdConnessioneDispositivo")->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return boxes.AllSeen(); }));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_NE(window.ExitStatus(), 0);
+  EXPECT_FALSE(link.open);
+}
+
+TEST_F(WindowTest, ExitWithoutAPortClosesTheWindow) {
+  Click("cmdExit");
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.ExitStatus(), 0);
+  EXPECT_TRUE(boxes.Seen().isEmpty());
+}
+
+TEST_F(WindowTest, TheRealOpenDialogHasItsTitleAndFilter) {
+  QFileDialog dialog;
+  ConfigureOpenDialog(dialog);
+  EXPECT_EQ(dialog.windowTitle(), "Open");
+  EXPECT_EQ(dialog.nameFilters(), QStringList{"Mot File(*.mot)"});
+  EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

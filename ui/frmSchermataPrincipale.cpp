@@ -1,0 +1,310 @@
+#include "ui/frmSchermataPrincipale.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "serial/SerialLink.h"
+#include "ui/OpenFileDialog.h"
+#include "ui/WindowLayout.h"
+#include "ui/WrappingButton.h"
+
+// The icon lives in a static library, whose resources must be registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(qz20); }
+
+namespace {
+
+struct TargetOption {
+  const char* name;
+  const char* caption;
+  QRect geometry;
+  const char* toolTip;
+};
+
+// In TargetId order. The captions follow the targets; the names do not
+// (optQZ40 shows "QZ20 R2").
+const std::array<TargetOption, 8> kTargetOptions = {{
+    {"optQZ20", "QZ20 R1", layout::optQZ20, "Selezione Centrale QZ20"},
+    {"optQZ40", "QZ20 R2", layout::optQZ40, "Selezione Centrale QZ40"},
+    {"optQZ80", "QZ40 R1", layout::optQZ80, nullptr},
+    {"optD4", "QZ40 R2", layout::optD4, nullptr},
+    {"optD5", "QZS1", layout::optD5, nullptr},
+    {"optD6", "QZS2", layout::optD6, nullptr},
+    {"optD7", "QZ80 R1", layout::optD7, nullptr},
+    {"optD8", "Modem", layout::optD8, nullptr},
+}};
+constexpr int kModemOption = 7;
+
+QFont WindowFont() {
+  QFont font("Sans Serif");
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(8);
+  return font;
+}
+
+// The options and "Attendere prego" use MS Sans Serif, bold, 13.5 pt, or a
+// bold sans-serif where that font is missing.
+QFont OptionFont() {
+  const bool available = QFontDatabase::families().contains("MS Sans Serif");
+  QFont font(available ? "MS Sans Serif" : "Sans Serif");
+  font.setStyleHint(QFont::SansSerif);
+  font.setBold(true);
+  font.setPointSizeF(13.5);
+  return font;
+}
+
+void SetTextColour(QWidget* widget, Rgb colour) {
+  QPalette palette = widget->palette();
+  const QColor qt(colour.red, colour.green, colour.blue);
+  palette.setColor(QPalette::WindowText, qt);
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, qt);
+  widget->setPalette(palette);
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const QRect& geometry) {
+  widget->setObjectName(name);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+}  // namespace
+
+frmSchermataPrincipale::frmSchermataPrincipale(Generico& generico, PortDiscovery& discovery)
+    : generico_(generico), discovery_(discovery), chooseFile_(ChooseFirmwareFile) {
+  setWindowTitle(QString::fromUtf8(kApplicationTitle.data(),
+                                   static_cast<qsizetype>(kApplicationTitle.size())));
+  InitResources();
+  setWindowIcon(QIcon(":/qz20/qz20.png"));
+  setFont(WindowFont());
+  tmrCheckConnection.setObjectName("tmrCheckConnection");
+  TimerlblAttendere.setObjectName("TimerlblAttendere");
+  for (QTimer* timer : {&tmrCheckConnection, &TimerlblAttendere}) {
+    timer->setParent(this);
+    timer->setTimerType(Qt::PreciseTimer);
+  }
+  tmrCheckConnection.setInterval(kProbeInterval);
+  TimerlblAttendere.setInterval(kBlinkInterval);
+  BuildControls();
+  BuildMenu();
+  SetTabOrder();
+}
+
+frmSchermataPrincipale::~frmSchermataPrincipale() {
+  // The timers are members: keep the QObject tree from deleting them twice.
+  tmrCheckConnection.setParent(nullptr);
+  TimerlblAttendere.setParent(nullptr);
+}
+
+void frmSchermataPrincipale::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName("client");
+  client->setFixedSize(layout::kClientArea);
+  setCentralWidget(client);
+
+  cmdEseguiScaricamento = Place(new WrappingButton("Esegui Scaricamento", client),
+                                "cmdEseguiScaricamento", layout::cmdEseguiScaricamento);
+  cmdEseguiScaricamento->setEnabled(false);
+
+  cmdAvvia_Scrittura = Place(new WrappingButton("Lettura scrittura", client), "cmdAvvia_Scrittura",
+                             layout::cmdAvvia_Scrittura);
+  cmdAvvia_Scrittura->setEnabled(false);
+  cmdAvvia_Scrittura->hide();
+
+  cmdConnessioneDispositivo = Place(new WrappingButton("Connessione Hardware", client),
+                                    "cmdConnessioneDispositivo", layout::cmdConnessioneDispositivo);
+  cmdConnessioneDispositivo->setToolTip(
+      QString::fromUtf8("Verifica se il dispositivo hardwar è connesso"));
+
+  cmdExit = Place(new WrappingButton("EXIT", client), "cmdExit", layout::cmdExit);
+  cmdInvia_dato =
+      Place(new WrappingButton("Invia Dato", client), "cmdInvia_dato", layout::cmdInvia_dato);
+  cmdInvia_dato->hide();
+
+  PrgBarScaricamento =
+      Place(new QProgressBar(client), "PrgBarScaricamento", layout::PrgBarScaricamento);
+  PrgBarScaricamento->setRange(0, 100);
+  PrgBarScaricamento->setValue(0);
+  PrgBarScaricamento->setTextVisible(false);
+
+  lblConnessione = Place(new QLabel("Dispositivo Hardware Disconnesso", client), "lblConnessione",
+                         layout::lblConnessione);
+  lblConnessione->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  lblConnessione->setWordWrap(true);
+  lblConnessione->resize(lblConnessione->width(), layout::kConnectionLabelHeight);
+
+  LstPorts = Place(new QListWidget(client), "LstPorts", layout::LstPorts);
+  LstPorts->hide();
+
+  const QFont optionFont = OptionFont();
+  for (std::size_t target = 0; target < kTargetOptions.size(); ++target) {
+    const TargetOption& option = kTargetOptions[target];
+    auto* button = Place(new QRadioButton(option.caption, client), option.name, option.geometry);
+    button->setFont(optionFont);
+    button->setEnabled(false);
+    button->setVisible(static_cast<int>(target) == kModemOption);
+    if (option.toolTip != nullptr) button->setToolTip(option.toolTip);
+    targetOptions_[target] = button;
+  }
+  targetOptions_[kModemOption]->setChecked(true);
+
+  lblAttendere = Place(new QLabel("Attendere prego", client), "lblAttendere", layout::lblAttendere);
+  lblAttendere->setAlignment(Qt::AlignCenter);
+  lblAttendere->setFont(optionFont);
+  SetTextColour(lblAttendere, {255, 0, 0});
+  lblAttendere->hide();
+
+  // EXIT and the progress bar overlap as designed; the button stays clickable.
+  cmdExit->raise();
+}
+
+void frmSchermataPrincipale::BuildMenu() {
+  mnuFile = menuBar()->addMenu("&File");
+  mnuFile->setObjectName("mnuFile");
+  mnuFile->menuAction()->setObjectName("mnuFileAction");
+  mnuFile->setEnabled(false);
+  mnuOpen = mnuFile->addAction("&Open");
+  mnuOpen->setObjectName("mnuOpen");
+}
+
+void frmSchermataPrincipale::SetTabOrder() {
+  const std::array<QWidget*, 16> order = {targetOptions_[1],
+                                          cmdEseguiScaricamento,
+                                          targetOptions_[2],
+                                          targetOptions_[0],
+                                          PrgBarScaricamento,
+                                          cmdAvvia_Scrittura,
+                                          cmdConnessioneDispositivo,
+                                          lblConnessione,
+                                          LstPorts,
+                                          cmdExit,
+                                          cmdInvia_dato,
+                                          targetOptions_[3],
+                                          targetOptions_[4],
+                                          targetOptions_[5],
+                                          targetOptions_[6],
+                                          targetOptions_[7]};
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frmSchermataPrincipale::Load(SerialLink& link) {
+  link_ = &link;
+  controller_ = std::make_unique<DownloadController>(generico_, link, *this);
+  WireHandlers();
+  controller_->Load();
+  // Fix the window to its client area and menu bar.
+  adjustSize();
+  setFixedSize(size());
+}
+
+void frmSchermataPrincipale::WireHandlers() {
+  DownloadController& controller = *controller_;
+  connect(&tmrCheckConnection, &QTimer::timeout, this, [&controller] { controller.Tick(); });
+  connect(&TimerlblAttendere, &QTimer::timeout, this, [&controller] { controller.BlinkTick(); });
+  connect(cmdConnessioneDispositivo, &QPushButton::clicked, this,
+          [this] { controller_->Connect(discovery_); });
+  connect(cmdEseguiScaricamento, &QPushButton::clicked, this,
+          [this] { controller_->StartDownload(); });
+  connect(cmdExit, &QPushButton::clicked, this, [this] { controller_->Exit(); });
+  for (std::size_t target = 0; target < targetOptions_.size(); ++target) {
+    connect(targetOptions_[target], &QRadioButton::toggled, this, [this, target](bool chosen) {
+      if (chosen) controller_->SelectTarget(static_cast<int>(target));
+    });
+  }
+  connect(mnuOpen, &QAction::triggered, this, [this] { OpenCommand(); });
+}
+
+void frmSchermataPrincipale::OpenCommand() {
+  const QString chosen = chooseFile_(this);
+  if (chosen.isEmpty()) return;
+  controller_->OpenFile(chosen.toStdString());
+}
+
+int frmSchermataPrincipale::ExitStatus() const {
+  return !unloadReason_ || *unloadReason_ == EndReason::Exit ? 0 : 3;
+}
+
+void frmSchermataPrincipale::ShowMessage(const Message& message) {
+  QMessageBox box(this);
+  box.setWindowTitle(windowTitle());
+  box.setText(QString::fromStdString(message.text));
+  if (!message.details.empty()) box.setInformativeText(QString::fromStdString(message.details));
+  box.setIcon(message.icon == MessageIcon::Exclamation ? QMessageBox::Warning
+                                                       : QMessageBox::NoIcon);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+void frmSchermataPrincipale::SetTimerEnabled(WindowTimer timer, bool enabled) {
+  QTimer& qtTimer = timer == WindowTimer::CheckConnection ? tmrCheckConnection : TimerlblAttendere;
+  if (!enabled) {
+    qtTimer.stop();
+  } else if (!qtTimer.isActive()) {
+    qtTimer.start();
+  }
+}
+
+void frmSchermataPrincipale::SetTimerInterval(WindowTimer timer, int milliseconds) {
+  (timer == WindowTimer::CheckConnection ? tmrCheckConnection : TimerlblAttendere)
+      .setInterval(milliseconds);
+}
+
+void frmSchermataPrincipale::SetEnabled(WindowControl control, bool enabled) {
+  switch (control) {
+    case WindowControl::ConnectButton:
+      cmdConnessioneDispositivo->setEnabled(enabled);
+      break;
+    case WindowControl::StartButton:
+      cmdEseguiScaricamento->setEnabled(enabled);
+      break;
+    case WindowControl::FileMenu:
+      mnuFile->setEnabled(enabled);
+      break;
+    case WindowControl::TargetOptions:
+      for (QRadioButton* option : targetOptions_) option->setEnabled(enabled);
+      break;
+  }
+}
+
+void frmSchermataPrincipale::SetConnectionLabel(const std::string& caption, Rgb colour) {
+  lblConnessione->setText(QString::fromStdString(caption));
+  SetTextColour(lblConnessione, colour);
+}
+
+void frmSchermataPrincipale::SetAttendereVisible(bool visible) {
+  lblAttendere->setVisible(visible);
+}
+
+void frmSchermataPrincipale::SetProgress(int percent) { PrgBarScaricamento->setValue(percent); }
+
+void frmSchermataPrincipale::ClearPorts() { LstPorts->clear(); }
+
+void frmSchermataPrincipale::AppendPort(const std::string& name) {
+  LstPorts->addItem(QString::fromStdString(name));
+}
+
+int frmSchermataPrincipale::PortCount() const { return LstPorts->count(); }
+
+std::string frmSchermataPrincipale::PortEntry(int index) const {
+  const QListWidgetItem* item = LstPorts->item(index);
+  return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+void frmSchermataPrincipale::Unload(EndReason reason) {
+  if (!unloadReason_) unloadReason_ = reason;
+  close();
+}
+
+void frmSchermataPrincipale::closeEvent(QCloseEvent* event) {
+  tmrCheckConnection.stop();
+  TimerlblAttendere.stop();
+  if (link_ != nullptr) link_->ClosePort();
+  event->accept();
+  QCoreApplication::exit(ExitStatus());
+}
