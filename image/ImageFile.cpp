@@ -62,7 +62,11 @@ ImageFileLoad LoadImageFile(const std::string& fileName) {
     return Fail(fileName, 0, "is a directory, not a file");
   }
 
-  LineReader reader(file.get());
+  return LoadImageStream(file.get(), fileName);
+}
+
+ImageFileLoad LoadImageStream(std::FILE* file, const std::string& fileName) {
+  LineReader reader(file);
   std::string_view line;
   if (!reader.Next(line)) {
     if (reader.Error() != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -30,3 +31,6 @@ struct ImageFileLoad {
 // checked and placed, every other line is passed over. A record that fails
 // its line check fails the whole load, so that a corrupt file is never flashed.
 ImageFileLoad LoadImageFile(const std::string& fileName);
+
+// The same for a file already open; `fileName` names it in a failure.
+ImageFileLoad LoadImageStream(std::FILE* file, const std::string& fileName);

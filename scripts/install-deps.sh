@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything qz20 needs on Debian 12, now and for the later tools:
 # compiler, CMake, Qt 6 (base and serial port), GoogleTest, Google Benchmark,
-# srecord (srec_cat makes the test fixtures), Xvfb for screenshots.
+# srecord (srec_cat makes the test fixtures), Xvfb for screenshots, time and
+# python3 for the benchmarks.
 # Safe to run twice: it does nothing when every package is already there.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   srecord
   xvfb xauth
+  time python3
 )
 
 missing=()
