@@ -8,27 +8,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="${BUILD_DIR:-build}"
-work="$(mktemp -d)"
-sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/virtual-programmer.sh
 
 srec_cat -generate 0x10000 0x20000 -random -o "$work/image.mot" \
   -motorola -address-length=3 -output-block-size=32
 
-"$build_dir/app/qz20-sim" --report "$work/report.json" --idle-timeout 3 \
-  --expect "$work/image.mot" > "$work/sim.out" &
-sim_pid=$!
-for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
-device="$(head -n 1 "$work/sim.out")"
+start_virtual_programmer "$build_dir/app/qz20-sim" --report "$work/report.json" \
+  --idle-timeout 600 --expect "$work/image.mot"
 
 /usr/bin/time -f "%e %U %S" -o "$work/time" \
   "$build_dir/app/qz20-cli" download "$work/image.mot" --port "$device" 2> "$work/cli.err"
-wait "$sim_pid" || true
-sim_pid=""
+stop_virtual_programmer || true
 
 read -r wall user sys < "$work/time"
 python3 - "$work/report.json" "$wall" "$user" "$sys" <<'PY' 2>/dev/null || jq . "$work/report.json"

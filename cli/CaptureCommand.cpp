@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/CommandLine.h"
-#include "cli/HexText.h"
+#include "prepare/HexText.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
 #include "prepare/DownloadPlan.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "cli/CommandLine.h"
-#include "cli/HexText.h"
+#include "prepare/HexText.h"
 #include "control/HeadlessWindow.h"
 #include "image/ImageRead.h"
 #include "image/LoadReport.h"

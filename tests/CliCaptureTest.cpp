@@ -8,6 +8,7 @@
 #include "prepare/Generico.h"
 #include "tests/support/ExpectedDownload.h"
 #include "tests/support/MotText.h"
+#include "tests/support/SRecCat.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -34,10 +35,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 TEST(CliCapture, CaptureEqualsTheRowsAndPacketsBuiltForTheFile) {
   TempDir dir;
   const std::string d = dir.Path().string() + "/";
-  ASSERT_EQ(RunShell(std::string(SREC_CAT) + " -generate 0xC000 0xC777 -random" +
-                     " -generate 0xFD00 0xFD10 -random -generate 0xFF80 0x10500 -random" + " -o " +
-                     d + "fw.mot -motorola -address-length=3 -obs=32"),
-            0);
+  ASSERT_TRUE(MakeThreeAreaFile(d + "fw.mot"));
   const CliRun run = Cli({"capture", Q(d + "fw.mot"), "-o", Q(d + "out.bin")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("Download terminato"), std::string::npos);

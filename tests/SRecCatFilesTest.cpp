@@ -5,6 +5,7 @@
 #include "control/HeadlessWindow.h"
 #include "image/ImageRead.h"
 #include "prepare/Generico.h"
+#include "tests/support/SRecCat.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -42,13 +43,13 @@ TEST(SRecCatFiles, AreasEqualWhatSrecCatExtracts) {
       SCOPED_TRACE("record bytes " + std::to_string(recordBytes) + " " + lineEnd);
       const std::string file = d + "fw.mot";
       ASSERT_EQ(
-          RunShell(std::string(SREC_CAT) + " " + d + "run0.bin -binary -offset 0x8000 " + d +
+          RunShell(std::string(SRecCatPath()) + " " + d + "run0.bin -binary -offset 0x8000 " + d +
                    "high0.bin -binary -offset 0xFD00 " + d + "high1.bin -binary -offset 0xFF80 " +
                    d + "run1.bin -binary -offset 0x10000 -o " + file +
                    " -motorola -address-length=3 -obs=" + std::to_string(recordBytes) + " " +
                    lineEnd),
           0);
-      const std::string extract = std::string(SREC_CAT) + " " + file;
+      const std::string extract = std::string(SRecCatPath()) + " " + file;
       ASSERT_EQ(
           RunShell(extract + " -crop 0x8000 0xFD00 -offset -0x8000 -o " + d + "area0.bin -binary"),
           0);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/DownloadController.h"
+
+struct SimOptions {
+  std::string link;    // a symlink to the device, removed at exit
+  std::string report;  // empty: the report goes to stdout
+  double idleTimeoutSeconds = 10;
+  std::string reply = kIdentity;
+  bool silent = false;
+  std::int64_t replyDelayMs = 0;
+  std::optional<std::int64_t> hangupAfter;  // bytes received before the device hangs up
+  std::string capture;                      // every byte received, appended
+  std::string expect;                       // a .mot file the last download must equal
+  bool help = false;
+};
+
+struct ParsedSimOptions {
+  std::optional<SimOptions> options;
+  std::string error;  // why the arguments were refused
+};
+
+extern const char* const kSimUsage;
+
+ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
+
+// Reads \r, \n, \\ and \xHH in a reply text; empty on any other escape.
+std::optional<std::string> UnescapeReply(std::string_view text);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sim/DecodedStream.h"
+#include "sim/ImageExpectation.h"
+
+struct ExpectedImage {
+  std::string file;
+  ExpectationResult result;
+};
+
+// What the device knew at the end of a session, besides the decoded stream.
+struct SessionFacts {
+  std::string device;       // the real /dev/pts/N
+  bool identified = false;  // a "V" arrived and the identity was answered
+};
+
+// The JSON report of a session: the identification, the FrameBs, every
+// download with its rows and rebuilt areas (start = page address, sha256 of
+// the bytes), the violations, the pacing of the last download and, when
+// asked for, the comparison with a firmware file.
+std::string ReportJson(const SessionFacts& facts, const DecodedStream& stream,
+                       const std::optional<ExpectedImage>& expected);

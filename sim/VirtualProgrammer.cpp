@@ -1,0 +1,115 @@
+#include "sim/VirtualProgrammer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "control/DownloadController.h"
+#include "sim/PseudoTerminal.h"
+
+namespace {
+constexpr std::size_t kReadSize = 4096;
+constexpr std::size_t kMaxProblems = 20;
+}  // namespace
+
+VirtualProgrammer::VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour)
+    : terminal_(terminal), behaviour_(std::move(behaviour)) {}
+
+SessionEnd VirtualProgrammer::Run(int signalFd) {
+  SessionEnd end = SessionEnd::IdleTimeout;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    SendDueReplies(now);
+    Clock::time_point wakeAt = lastByte_ + behaviour_.idleTimeout;
+    if (repliesDue_.empty() && now >= wakeAt) break;
+    if (!repliesDue_.empty()) wakeAt = std::min(wakeAt, repliesDue_.front());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
+
+    pollfd watched[2] = {{terminal_.Master(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    const int ready = poll(watched, 2, static_cast<int>(std::clamp<long long>(wait, 0, 60000)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      problems_.push_back(std::string("poll: ") + std::strerror(errno));
+      end = SessionEnd::Failure;
+      break;
+    }
+    if (watched[1].revents & POLLIN) {
+      end = SessionEnd::Signal;
+      break;
+    }
+    if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (!ReadBurst()) {
+        end = SessionEnd::HangUp;
+        break;
+      }
+      if (behaviour_.hangupAfter && received_ >= *behaviour_.hangupAfter) {
+        terminal_.HangUp();
+        end = SessionEnd::HungUpAfter;
+        break;
+      }
+    }
+  }
+  decoder_.Finish();
+  return end;
+}
+
+bool VirtualProgrammer::ReadBurst() {
+  std::uint8_t buffer[kReadSize];
+  std::size_t wanted = sizeof buffer;
+  // Exactly the bytes the device takes before it hangs up, not a burst more.
+  if (behaviour_.hangupAfter) {
+    wanted = std::min<std::size_t>(wanted,
+                                   static_cast<std::size_t>(*behaviour_.hangupAfter - received_));
+  }
+  const ssize_t count = read(terminal_.Master(), buffer, wanted);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  // EIO: no slave end is open any more.
+  if (count <= 0) return false;
+
+  const Clock::time_point now = Clock::now();
+  lastByte_ = now;
+  received_ += count;
+  Capture(buffer, static_cast<std::size_t>(count));
+  const auto arrival = std::chrono::duration_cast<Timestamp>(now - start_);
+  const int commands = decoder_.Feed({buffer, static_cast<std::size_t>(count)}, arrival);
+  if (!behaviour_.silent) {
+    for (int i = 0; i < commands; ++i) repliesDue_.push_back(now + behaviour_.replyDelay);
+  }
+  SendDueReplies(now);
+  return true;
+}
+
+void VirtualProgrammer::SendDueReplies(Clock::time_point now) {
+  while (!repliesDue_.empty() && repliesDue_.front() <= now) {
+    repliesDue_.pop_front();
+    const std::string& reply = behaviour_.reply;
+    if (reply.empty()) continue;
+    // One write: the host reads the answer as one burst.
+    const ssize_t written = write(terminal_.Master(), reply.data(), reply.size());
+    if (written == static_cast<ssize_t>(reply.size())) {
+      if (reply == kIdentity) identified_ = true;
+    } else if (problems_.size() < kMaxProblems) {
+      problems_.push_back("reply not written whole (" + std::to_string(written) + " of " +
+                          std::to_string(reply.size()) +
+                          " bytes): " + (written < 0 ? std::strerror(errno) : "short write"));
+    }
+  }
+}
+
+void VirtualProgrammer::Capture(const std::uint8_t* bytes, std::size_t count) {
+  if (behaviour_.captureFd < 0) return;
+  while (count > 0) {
+    const ssize_t written = write(behaviour_.captureFd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      problems_.push_back(std::string("capture: ") + std::strerror(errno));
+      behaviour_.captureFd = -1;
+      return;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/StreamDecoder.h"
+
+class PseudoTerminal;
+
+// How the device behaves on the line.
+struct DeviceBehaviour {
+  std::string reply;  // written in one write for each "V" that comes while idle
+  bool silent = false;
+  std::chrono::milliseconds replyDelay{0};
+  std::chrono::milliseconds idleTimeout{10000};
+  std::optional<std::int64_t> hangupAfter;  // bytes; then it hangs up like a pulled cable
+  int captureFd = -1;                       // every byte received is appended here
+};
+
+enum class SessionEnd {
+  IdleTimeout,  // no byte came for the idle time
+  Signal,       // SIGINT or SIGTERM
+  HangUp,       // the line went away
+  HungUpAfter,  // the device hung up after the bytes it was told to take
+  Failure,      // poll failed
+};
+
+// The programmer on a pseudo-terminal: reads the master, timestamps each
+// burst, feeds the decoder and answers the identification commands it finds.
+class VirtualProgrammer {
+ public:
+  VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour);
+
+  // Runs until the session ends; `signalFd` becomes readable on SIGINT/SIGTERM.
+  SessionEnd Run(int signalFd);
+
+  // Complete once Run has returned.
+  const DecodedStream& Stream() const { return decoder_.Stream(); }
+  bool Identified() const { return identified_; }
+  // Things that went wrong on the device's own side (a reply not written).
+  const std::vector<std::string>& Problems() const { return problems_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Returns false when the line is gone.
+  bool ReadBurst();
+  void SendDueReplies(Clock::time_point now);
+  void Capture(const std::uint8_t* bytes, std::size_t count);
+
+  PseudoTerminal& terminal_;
+  DeviceBehaviour behaviour_;
+  StreamDecoder decoder_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point lastByte_ = start_;
+  std::deque<Clock::time_point> repliesDue_;
+  std::int64_t received_ = 0;
+  bool identified_ = false;
+  std::vector<std::string> problems_;
+};

@@ -1,0 +1,291 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/sim/SimTestImages.h"
+#include "tests/support/MotText.h"
+#include "tests/support/SRecCat.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace simtest;
+using Clock = std::chrono::steady_clock;
+
+// Every wait is bounded so that a fault fails the test instead of hanging it.
+constexpr std::chrono::seconds kWaitBound{20};
+constexpr int kWaitBoundMs = 20000;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// qz20-sim as a child process; the device path is its first line of output.
+class SimProcess {
+ public:
+  explicit SimProcess(const QStringList& arguments) {
+    process_.start(QZ20_SIM, arguments);
+    const Clock::time_point end = Clock::now() + kWaitBound;
+    while (!process_.canReadLine() && Clock::now() < end &&
+           process_.state() != QProcess::NotRunning) {
+      process_.waitForReadyRead(100);
+    }
+    device_ = process_.readLine().trimmed().toStdString();
+  }
+  ~SimProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(kWaitBoundMs);
+    }
+  }
+
+  const std::string& Device() const { return device_; }
+
+  // Ends the session with SIGTERM, or waits for its idle time-out; returns the
+  // exit code.
+  int Finish(bool terminate) {
+    if (terminate) process_.terminate();
+    EXPECT_TRUE(process_.waitForFinished(kWaitBoundMs));
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+  }
+
+ private:
+  QProcess process_;
+  std::string device_;
+};
+
+// The host's end, opened as a serial port is: raw, 8 bits, no translation.
+int OpenRaw(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fd;
+  termios settings{};
+  tcgetattr(fd, &settings);
+  cfmakeraw(&settings);
+  tcsetattr(fd, TCSANOW, &settings);
+  return fd;
+}
+
+void WriteAll(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    ASSERT_GT(written, 0) << std::strerror(errno);
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+// Reads until `wanted` bytes came or `waitMs` passed.
+std::string ReadFor(int fd, std::size_t wanted, int waitMs) {
+  std::string text;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs);
+  while (text.size() < wanted && Clock::now() < end) {
+    pollfd watched{fd, POLLIN, 0};
+    if (poll(&watched, 1, 50) <= 0) continue;
+    char buffer[256];
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
+std::uintmax_t SizeOf(const std::string& file) {
+  std::error_code ignored;
+  const std::uintmax_t size = std::filesystem::file_size(file, ignored);
+  return ignored ? 0 : size;
+}
+
+// The capture file shows how far the device has read.
+void WaitForCapture(const std::string& file, std::uintmax_t size) {
+  const Clock::time_point end = Clock::now() + kWaitBound;
+  while (SizeOf(file) < size && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(SizeOf(file), size);
+}
+
+QJsonObject ReadReport(const TempDir& dir) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(dir.Read("report.json"))).object();
+}
+
+Bytes ReadBytes(const TempDir& dir, const std::string& name) {
+  const std::string text = dir.Read(name);
+  return Bytes(text.begin(), text.end());
+}
+
+QString Sha256(const std::vector<std::uint8_t>& data) {
+  return QCryptographicHash::hash(QByteArrayView(data.data(), static_cast<qsizetype>(data.size())),
+                                  QCryptographicHash::Sha256)
+      .toHex();
+}
+
+// The whole road: a probe, then the stream `qz20-cli capture` makes for a
+// file from srec_cat, written to the device through its link on a new open. The first run
+// ends on SIGTERM, the second on its idle time-out, judged against another file.
+TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
+  TempDir dir;
+  const std::string d = dir.Path().string() + "/";
+  ASSERT_TRUE(MakeThreeAreaFile(d + "fw.mot"));
+  ASSERT_EQ(RunShell(std::string(QZ20_CLI) + " capture " + d + "fw.mot -o " + d +
+                     "download.bin 2>/dev/null"),
+            0);
+  const Bytes download = ReadBytes(dir, "download.bin");
+  const std::string other = dir.Write("other.mot", mot::File(mot::Run(0xC000, 0xC777, 32)));
+  const Generico loaded = LoadWithImageRead(d + "fw.mot");
+
+  const struct {
+    const char* name;
+    std::string expect;
+    bool terminate;
+    int exitCode;
+  } runs[] = {{"the right file, SIGTERM", d + "fw.mot", true, 0},
+              {"another file, idle time-out", other, false, 1}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::filesystem::remove(d + "capture.bin");
+    SimProcess sim({"--link", Q(d + "programmer"), "--report", Q(d + "report.json"), "--capture",
+                    Q(d + "capture.bin"), "--expect", Q(run.expect), "--idle-timeout", "1"});
+    ASSERT_EQ(sim.Device().rfind("/dev/pts/", 0), 0u) << sim.Device();
+    EXPECT_EQ(std::filesystem::read_symlink(d + "programmer"), sim.Device());
+
+    // The probe closes its port; the download opens it again.
+    const int probe = OpenRaw(d + "programmer");
+    ASSERT_GE(probe, 0) << std::strerror(errno);
+    WriteAll(probe, {'V'});
+    EXPECT_EQ(ReadFor(probe, 19, kWaitBoundMs), "Vaduviruzuvir_Kelbo");
+    close(probe);
+    const int port = OpenRaw(d + "programmer");
+    ASSERT_GE(port, 0) << std::strerror(errno);
+    WriteAll(port, download);
+    WaitForCapture(d + "capture.bin", download.size() + 1);
+    EXPECT_EQ(sim.Finish(run.terminate), run.exitCode);
+    close(port);
+
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(d + "programmer")));
+    Bytes expectedCapture = {'V'};
+    expectedCapture.insert(expectedCapture.end(), download.begin(), download.end());
+    EXPECT_EQ(ReadBytes(dir, "capture.bin"), expectedCapture);
+
+    const QJsonObject report = ReadReport(dir);
+    EXPECT_EQ(report["device"].toString().toStdString(), sim.Device());
+    EXPECT_TRUE(report["identified"].toBool());
+    EXPECT_EQ(report["v_commands"].toInt(), 1);
+    EXPECT_EQ(report["violations"].toArray(), QJsonArray());
+    EXPECT_TRUE(report["downloads"][0]["complete"].toBool());
+    const QJsonArray areas = report["areas"].toArray();
+    ASSERT_EQ(areas.size(), 3);
+    for (int index = 0; index < 3; ++index) {
+      const MemoryArea& area = loaded.MemoryAreas[index];
+      EXPECT_EQ(areas[index]["start"].toInteger(), area.startAddress & ~0xFF);
+      EXPECT_EQ(areas[index]["count"].toInteger(), area.byteCount);
+      EXPECT_EQ(areas[index]["sha256"].toString(), Sha256(area.data));
+    }
+    EXPECT_EQ(report["expect"]["match"].toBool(), run.exitCode == 0);
+    EXPECT_EQ(report["expect"]["differences"].toArray().isEmpty(), run.exitCode == 0);
+  }
+}
+
+// What the device answers to "V"; the host sets nothing on the line here, so
+// the bytes pass unchanged only because the device made it raw.
+TEST(SimDevice, RepliesAsTold) {
+  const struct {
+    QStringList arguments;
+    std::string reply;
+  } cases[] = {
+      {{"--silent"}, ""},
+      {{"--reply", R"(Vaduviruzuvir_Kelbo\r\n)"}, "Vaduviruzuvir_Kelbo\r\n"},
+      {{"--reply", R"(\x00\x0a\x0d\x11\x13\xff)", "--reply-delay", "50"},
+       std::string("\x00\x0a\x0d\x11\x13\xff", 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    TempDir dir;
+    SimProcess sim(c.arguments + QStringList{"--report", Q(dir.Path() / "report.json")});
+    const int port = open(sim.Device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(port, 0) << std::strerror(errno);
+    WriteAll(port, {'V'});
+    // A silent device is given a moment to answer wrongly.
+    const std::string reply =
+        ReadFor(port, c.reply.empty() ? 1 : c.reply.size(), c.reply.empty() ? 300 : kWaitBoundMs);
+    EXPECT_EQ(reply, c.reply);
+    EXPECT_EQ(sim.Finish(true), 0);
+    close(port);
+    const QJsonObject report = ReadReport(dir);
+    EXPECT_EQ(report["v_commands"].toInt(), 1);
+    EXPECT_FALSE(report["identified"].toBool());
+  }
+}
+
+// Bytes that a cooked line would translate or swallow reach the device as sent.
+TEST(SimDevice, ControlBytesArriveUnchanged) {
+  TempDir dir;
+  const std::string capture = (dir.Path() / "capture.bin").string();
+  SimProcess sim({"--capture", Q(capture), "--report", Q(dir.Path() / "report.json")});
+  const int port = open(sim.Device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(port, 0) << std::strerror(errno);
+  const Bytes sent = {0x00, 0x0A, 0x0D, 0x11, 0x13, 0xFF, 0x03, 0x1A, 0x7F};
+  WriteAll(port, sent);
+  WaitForCapture(capture, sent.size());
+  EXPECT_EQ(sim.Finish(true), 1);  // bytes while idle are a violation
+  close(port);
+  EXPECT_EQ(ReadBytes(dir, "capture.bin"), sent);
+  EXPECT_EQ(ReadReport(dir)["violations"].toArray(),
+            QJsonArray({"offset 0: 9 unexpected bytes while idle, the first 0x00"}));
+}
+
+// Like a pulled cable: once the device has its bytes, the host's writes fail.
+TEST(SimDevice, HangupAfterMakesTheHostsWritesFail) {
+  TempDir dir;
+  SimProcess sim({"--hangup-after", "10", "--report", Q(dir.Path() / "report.json")});
+  const int port = OpenRaw(sim.Device());
+  ASSERT_GE(port, 0) << std::strerror(errno);
+  // "V", FrameB, then half a default row.
+  WriteAll(port, {'V', 0x42, 0x01, 0x08, 0x00, 0x24, 0x06, 0xFF, 0xFF, 0xFF});
+  ssize_t written = 1;
+  int error = 0;
+  const Clock::time_point end = Clock::now() + kWaitBound;
+  while (written > 0 && Clock::now() < end) {
+    const std::uint8_t byte = 0xFF;
+    written = write(port, &byte, 1);
+    error = errno;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(written, -1);
+  EXPECT_EQ(error, EIO);
+  EXPECT_EQ(sim.Finish(false), 0);  // cut short is incomplete, not a violation
+  close(port);
+  const QJsonObject report = ReadReport(dir);
+  EXPECT_EQ(report["bytes_received"].toInt(), 10);
+  EXPECT_EQ(report["frames_b"].toArray(), QJsonArray({8}));
+  EXPECT_FALSE(report["downloads"][0]["complete"].toBool());
+}
+
+TEST(SimDevice, SetupErrorsExitWithTwo) {
+  TempDir dir;
+  const std::string notALink = dir.Write("file", "in the way");
+  const QStringList cases[] = {
+      {"--bogus"},
+      {"--expect", Q(dir.Path() / "missing.mot")},
+      {"--link", Q(notALink)},
+  };
+  for (const QStringList& arguments : cases) {
+    QProcess process;
+    process.start(QZ20_SIM, arguments);
+    ASSERT_TRUE(process.waitForFinished(kWaitBoundMs));
+    EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+    EXPECT_FALSE(process.readAllStandardError().isEmpty());
+  }
+  EXPECT_EQ(dir.Read("file"), "in the way");
+}
+
+}  // namespace
