@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
   PortTable ports = PortTable::FromSystem();
   frmSchermataPrincipale window(generico, ports);
   SerialPort port(window, ports);
+  window.onUnloaded = [](int exitStatus) { QApplication::exit(exitStatus); };
   window.Load(port);
   window.show();
   return QApplication::exec();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -12,9 +14,13 @@
 
 #include "control/DownloadController.h"
 #include "prepare/Generico.h"
+#include "serial/PortTable.h"
+#include "serial/SerialPort.h"
 #include "tests/support/ControllerFixture.h"
 #include "tests/support/ExpectedDownload.h"
 #include "tests/support/ModalBoxWatcher.h"
+#include "tests/support/SRecCat.h"
+#include "tests/support/SimProcess.h"
 #include "ui/OpenFileDialog.h"
 #include "ui/frmSchermataPrincipale.h"
 
@@ -232,6 +238,51 @@ TEST_F(WindowTest, ExitWithoutAPortClosesTheWindow) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.ExitStatus(), 0);
   EXPECT_TRUE(boxes.Seen().isEmpty());
+}
+
+// The whole flow in the real window on the real serial port, against the
+// virtual programmer on a pseudo-terminal: it must receive the file's image.
+TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
+  TempDir dir;
+  const std::string file = (dir.Path() / "fw.mot").string();
+  ASSERT_TRUE(MakeThreeAreaFile(file));
+  const std::string report = (dir.Path() / "report.json").string();
+  SimProcess sim(QZ20_SIM, {"--report", QString::fromStdString(report), "--expect",
+                            QString::fromStdString(file)});
+  ASSERT_FALSE(sim.Device().empty());
+
+  Generico generico;
+  PortTable ports({sim.Device()});
+  ModalBoxWatcher boxes;
+  frmSchermataPrincipale window(generico, ports);
+  SerialPort port(window, ports);
+  window.Load(port);
+  window.SetFileChooser([&](QWidget*) { return QString::fromStdString(file); });
+  window.show();
+  const auto find = [&](const char* name) { return window.findChild<QPushButton*>(name); };
+  auto* fileMenu = window.findChild<QMenu*>("mnuFile");
+
+  QTest::mouseClick(find("cmdConnessioneDispositivo"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 15000));
+  EXPECT_EQ(window.findChild<QLabel*>("lblConnessione")->text(), "Dispositivo Hardware Presente");
+
+  boxes.Expect({"File Corretto"});
+  window.findChild<QAction*>("mnuOpen")->trigger();
+  ASSERT_TRUE(find("cmdEseguiScaricamento")->isEnabled());
+
+  boxes.Expect({"Download terminato"});
+  QTest::mouseClick(find("cmdEseguiScaricamento"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllSeen(); }, 60000))
+      << boxes.Seen().join("; ").toStdString();
+  EXPECT_EQ(window.findChild<QProgressBar*>("PrgBarScaricamento")->value(), 100);
+
+  QTest::mouseClick(find("cmdExit"), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.ExitStatus(), 0);
+  EXPECT_EQ(sim.Finish(true), 0);
+  const QJsonObject result = ReadSimReport(report);
+  EXPECT_TRUE(result["violations"].toArray().isEmpty());
+  EXPECT_TRUE(result["expect"].toObject()["match"].toBool());
 }
 
 TEST_F(WindowTest, TheRealOpenDialogHasItsTitleAndFilter) {

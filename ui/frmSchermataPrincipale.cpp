@@ -306,5 +306,5 @@ void frmSchermataPrincipale::closeEvent(QCloseEvent* event) {
   TimerlblAttendere.stop();
   if (link_ != nullptr) link_->ClosePort();
   event->accept();
-  QCoreApplication::exit(ExitStatus());
+  if (onUnloaded) onUnloaded(ExitStatus());
 }

@@ -39,6 +39,10 @@ class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
   int ExitStatus() const;
   DownloadController& Controller() { return *controller_; }
 
+  // Called once the window has unloaded, with its exit status; main() ends
+  // the program there.
+  std::function<void(int exitStatus)> onUnloaded;
+
   void ShowMessage(const Message& message) override;
   void SetTimerEnabled(WindowTimer timer, bool enabled) override;
   void SetTimerInterval(WindowTimer timer, int milliseconds) override;

@@ -17,6 +17,7 @@
 #include "tests/sim/SimTestImages.h"
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -29,40 +30,6 @@ constexpr std::chrono::seconds kWaitBound{20};
 constexpr int kWaitBoundMs = 20000;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// qz20-sim as a child process; the device path is its first line of output.
-class SimProcess {
- public:
-  explicit SimProcess(const QStringList& arguments) {
-    process_.start(QZ20_SIM, arguments);
-    const Clock::time_point end = Clock::now() + kWaitBound;
-    while (!process_.canReadLine() && Clock::now() < end &&
-           process_.state() != QProcess::NotRunning) {
-      process_.waitForReadyRead(100);
-    }
-    device_ = process_.readLine().trimmed().toStdString();
-  }
-  ~SimProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(kWaitBoundMs);
-    }
-  }
-
-  const std::string& Device() const { return device_; }
-
-  // Ends the session with SIGTERM, or waits for its idle time-out; returns the
-  // exit code.
-  int Finish(bool terminate) {
-    if (terminate) process_.terminate();
-    EXPECT_TRUE(process_.waitForFinished(kWaitBoundMs));
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-  }
-
- private:
-  QProcess process_;
-  std::string device_;
-};
 
 // The host's end, opened as a serial port is: raw, 8 bits, no translation.
 int OpenRaw(const std::string& path) {
@@ -115,7 +82,7 @@ void WaitForCapture(const std::string& file, std::uintmax_t size) {
 }
 
 QJsonObject ReadReport(const TempDir& dir) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(dir.Read("report.json"))).object();
+  return ReadSimReport((dir.Path() / "report.json").string());
 }
 
 Bytes ReadBytes(const TempDir& dir, const std::string& name) {
@@ -153,7 +120,8 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);
     std::filesystem::remove(d + "capture.bin");
-    SimProcess sim({"--link", Q(d + "programmer"), "--report", Q(d + "report.json"), "--capture",
+    SimProcess sim(QZ20_SIM,
+                   {"--link", Q(d + "programmer"), "--report", Q(d + "report.json"), "--capture",
                     Q(d + "capture.bin"), "--expect", Q(run.expect), "--idle-timeout", "1"});
     ASSERT_EQ(sim.Device().rfind("/dev/pts/", 0), 0u) << sim.Device();
     EXPECT_EQ(std::filesystem::read_symlink(d + "programmer"), sim.Device());
@@ -210,7 +178,7 @@ TEST(SimDevice, RepliesAsTold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     TempDir dir;
-    SimProcess sim(c.arguments + QStringList{"--report", Q(dir.Path() / "report.json")});
+    SimProcess sim(QZ20_SIM, c.arguments + QStringList{"--report", Q(dir.Path() / "report.json")});
     const int port = open(sim.Device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(port, 0) << std::strerror(errno);
     WriteAll(port, {'V'});
@@ -230,7 +198,7 @@ TEST(SimDevice, RepliesAsTold) {
 TEST(SimDevice, ControlBytesArriveUnchanged) {
   TempDir dir;
   const std::string capture = (dir.Path() / "capture.bin").string();
-  SimProcess sim({"--capture", Q(capture), "--report", Q(dir.Path() / "report.json")});
+  SimProcess sim(QZ20_SIM, {"--capture", Q(capture), "--report", Q(dir.Path() / "report.json")});
   const int port = open(sim.Device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(port, 0) << std::strerror(errno);
   const Bytes sent = {0x00, 0x0A, 0x0D, 0x11, 0x13, 0xFF, 0x03, 0x1A, 0x7F};
@@ -246,7 +214,7 @@ TEST(SimDevice, ControlBytesArriveUnchanged) {
 // Like a pulled cable: once the device has its bytes, the host's writes fail.
 TEST(SimDevice, HangupAfterMakesTheHostsWritesFail) {
   TempDir dir;
-  SimProcess sim({"--hangup-after", "10", "--report", Q(dir.Path() / "report.json")});
+  SimProcess sim(QZ20_SIM, {"--hangup-after", "10", "--report", Q(dir.Path() / "report.json")});
   const int port = OpenRaw(sim.Device());
   ASSERT_GE(port, 0) << std::strerror(errno);
   // "V", FrameB, then half a default row.

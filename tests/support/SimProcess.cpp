@@ -1,0 +1,35 @@
+#include "tests/support/SimProcess.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <chrono>
+
+SimProcess::SimProcess(const QString& binary, const QStringList& arguments) {
+  using Clock = std::chrono::steady_clock;
+  process_.start(binary, arguments);
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kWaitBoundMs);
+  while (!process_.canReadLine() && Clock::now() < end &&
+         process_.state() != QProcess::NotRunning) {
+    process_.waitForReadyRead(100);
+  }
+  device_ = process_.readLine().trimmed().toStdString();
+}
+
+SimProcess::~SimProcess() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished(kWaitBoundMs);
+  }
+}
+
+int SimProcess::Finish(bool terminate) {
+  if (terminate) process_.terminate();
+  if (!process_.waitForFinished(kWaitBoundMs)) return -1;
+  return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+QJsonObject ReadSimReport(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
