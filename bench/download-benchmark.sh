@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"
 source scripts/virtual-programmer.sh
 
+# The machine's own floor: an idle 20 ms timer, for comparison.
+"$build_dir/bench/qz20-bench-timer" 500
+
 srec_cat -generate 0x10000 0x20000 -random -o "$work/image.mot" \
   -motorola -address-length=3 -output-block-size=32
 

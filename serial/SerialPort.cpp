@@ -192,7 +192,7 @@ bool SerialPort::FlushPort() {
       port_->clear(QSerialPort::Output);
       return false;
     }
-    std::this_thread::sleep_for(milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return ::tcdrain(fd) == 0;
 }
