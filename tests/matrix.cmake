@@ -1,0 +1,1 @@
+# Fault and bad-file matrices.
