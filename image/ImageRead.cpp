@@ -11,7 +11,11 @@ constexpr int kLoadedAreas = 3;
 
 ImageReadResult ImageRead(Generico& generico, WindowOperations& window,
                           const std::string& fileName) {
-  ImageFileLoad load = LoadImageFile(fileName);
+  return CompleteImageRead(generico, window, LoadImageFile(fileName));
+}
+
+ImageReadResult CompleteImageRead(Generico& generico, WindowOperations& window,
+                                  ImageFileLoad load) {
   if (!load.image) return {kImageReadFailed, std::move(load.failure), {}};
 
   auto& areas = generico.MemoryAreas;

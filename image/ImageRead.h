@@ -24,3 +24,7 @@ struct ImageReadResult {
 // Inizializza_trasmissione. A file that cannot be loaded changes nothing.
 ImageReadResult ImageRead(Generico& generico, WindowOperations& window,
                           const std::string& fileName);
+
+// The same sequence for a file already read: commits a successful load and
+// prepares the download, or reports the failure and changes nothing.
+ImageReadResult CompleteImageRead(Generico& generico, WindowOperations& window, ImageFileLoad load);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kChunk = 64 << 10;
 }
 
 LineReader::LineReader(std::FILE* file) : file_(file), buffer_(kChunk) {}

@@ -2,7 +2,7 @@
 # Installs everything qz20 needs on Debian 12, now and for the later tools:
 # compiler, CMake, Qt 6 (base and serial port), GoogleTest, Google Benchmark,
 # srecord (srec_cat makes the test fixtures), Xvfb for screenshots, time and
-# python3 for the benchmarks.
+# python3 for the benchmarks, clang and its runtime for the fuzzer.
 # Safe to run twice: it does nothing when every package is already there.
 set -euo pipefail
 
@@ -13,6 +13,7 @@ packages=(
   srecord
   xvfb xauth
   time python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

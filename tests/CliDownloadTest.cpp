@@ -122,4 +122,20 @@ TEST_F(CliDownload, BadFilesAreRefusedBeforeAnyPortIsOpened) {
   EXPECT_EQ(ReadSimReport(Path("report.json"))["bytes_received"].toInt(), 0);
 }
 
+TEST_F(CliDownload, PortsListsTheTableAndProbesForTheProgrammer) {
+  SimProcess silent(QZ20_SIM, ReportTo("silent.json") + QStringList{"--silent"});
+  SimProcess programmer(QZ20_SIM, ReportTo("report.json"));
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QZ20_PORTS",
+                     Q(silent.Device() + ":" + programmer.Device() + ":/dev/qz20-no-such-device"));
+  process.setProcessEnvironment(environment);
+  process.start(QZ20_CLI, {"ports", "--probe"});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+            "COM1\t" + silent.Device() + "\tno answer\nCOM2\t" + programmer.Device() +
+                "\tprogrammer\nCOM3\t/dev/qz20-no-such-device\tmissing\n");
+}
+
 }  // namespace
