@@ -55,10 +55,10 @@ class DownloadController {
   void Connect(PortDiscovery& discovery);    // "Connessione Hardware"
   void ListPorts(PortDiscovery& discovery);  // appends COMn for each port that exists
   ImageReadResult OpenFile(const std::string& fileName);  // File > Open with a chosen file
-  void SelectTarget(int target);             // an option button: FrameB and the table
-  StartOutcome StartDownload();              // "Esegui Scaricamento"
-  void BlinkTick();                          // TimerlblAttendere
-  void Exit();                               // "EXIT"
+  void SelectTarget(int target);                          // an option button: FrameB and the table
+  StartOutcome StartDownload();                           // "Esegui Scaricamento"
+  void BlinkTick();                                       // TimerlblAttendere
+  void Exit();                                            // "EXIT"
 
   // Puts the machine where identification leaves it, on a port already open;
   // for a dry run that starts from an identified programmer.
@@ -94,6 +94,7 @@ class DownloadController {
   // Counts one download write; a short or failed one stops the download.
   bool Written(std::size_t written, std::size_t expected, const std::string& what);
   void StopDownload();
+  void ReportWriteFailure(const std::string& what);
 
   Generico& generico_;
   SerialLink& link_;

@@ -170,6 +170,11 @@ void DownloadController::SendPacket() {
 }
 
 void DownloadController::FinishDownload() {
+  // Every write was accepted; the port must still confirm that the bytes left.
+  if (!link_.FlushPort()) {
+    ReportWriteFailure("The port failed after the last write to " + PortPath + ".");
+    return;
+  }
   StopDownload();
   window_.SetProgress(100);
   window_.ShowMessage({"Download terminato", "Sent " + std::to_string(writesDone_) +
@@ -198,15 +203,19 @@ bool DownloadController::Written(std::size_t written, std::size_t expected,
     }
     return true;
   }
+  ReportWriteFailure("Wrote " + std::to_string(written) + " of " + std::to_string(expected) +
+                     " bytes of " + what + " to " + PortPath + ".");
+  return false;
+}
+
+void DownloadController::ReportWriteFailure(const std::string& what) {
   // Programmer unplugged or port gone: stop, and never claim the download ended.
   StopDownload();
-  window_.ShowMessage({kWriteFailed, "Wrote " + std::to_string(written) + " of " +
-                                         std::to_string(expected) + " bytes of " + what + " to " +
-                                         PortPath + ", after " + std::to_string(writesDone_) +
-                                         " of " + std::to_string(writesPlanned_) +
-                                         " writes. Check the programmer and its cable, then "
-                                         "load the file and start the download again."});
-  return false;
+  window_.ShowMessage({kWriteFailed, what + " " + std::to_string(writesDone_) + " of " +
+                                         std::to_string(writesPlanned_) +
+                                         " writes had gone out. Check the programmer and its "
+                                         "cable, then load the file and start the download "
+                                         "again."});
 }
 
 int DownloadController::SelectedTargetId() const {

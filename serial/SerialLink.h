@@ -23,6 +23,9 @@ class SerialLink {
   virtual void ClosePort() = 0;
   // One burst of up to 255 bytes, one character per byte; empty on silence.
   virtual std::string ReadPort() = 0;
+  // Waits until every byte written has left the port; false when the port
+  // failed or is gone (a cable pulled during the last write shows only here).
+  virtual bool FlushPort() = 0;
 
   // Texts longer than 255 characters go out in pieces of 255; the result is
   // the sum of the counts written.

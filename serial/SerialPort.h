@@ -27,9 +27,8 @@ class SerialPort : public SerialLink {
   void ClosePort() override;
   // Up to 255 bytes: ends 20 ms after the last byte, after 256 ms at most.
   std::string ReadPort() override;
-  // Waits until every byte written has left the port; false if that did not
-  // happen in time or the port failed.
-  bool FlushPort();
+  // Bounded: false also when the bytes did not leave in time.
+  bool FlushPort() override;
 
   bool IsOpen() const;
   std::int64_t BytesWritten() const { return bytesWritten_; }

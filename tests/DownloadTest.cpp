@@ -175,6 +175,20 @@ TEST_F(Download, AFailedWriteStopsTheDownloadAndIsNeverReportedAsSuccess) {
   EXPECT_EQ(link.writes.size(), writes);
 }
 
+// A cable pulled during the last write shows only when the port is drained.
+TEST_F(Download, APortThatFailsAfterTheLastWriteIsNotReportedAsSuccess) {
+  OpenFile({S2(0x8000, {0xAB})});
+  Start();
+  link.flushFails = true;
+  TickUntilIdle();
+  EXPECT_EQ(link.writes.size(), 1u + 4 + 1 + 5 + 1);
+  EXPECT_EQ(window.messages.back().text,
+            "Scaricamento interrotto: errore di scrittura sulla porta");
+  EXPECT_NE(window.messages.back().details.find("failed after the last write"), std::string::npos);
+  for (const Message& message : window.messages) EXPECT_NE(message.text, "Download terminato");
+  EXPECT_FALSE(window.checkConnection.enabled);
+}
+
 TEST_F(Download, AnImageWhoseAreasAreNotLeadingIsRefusedBeforeAnythingIsSent) {
   OpenFile(mot::Run(0xFD00, 0xFD40, 16));  // the high page alone: area 1 without area 0
   ASSERT_FALSE(generico.MemoryAreas[0].IsPresent());

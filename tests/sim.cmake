@@ -1,6 +1,6 @@
 # Tests of the virtual programmer, one CTest entry per suite.
 add_library(qz20simtestsupport STATIC sim/SimTestImages.h sim/SimTestImages.cpp)
-target_link_libraries(qz20simtestsupport PUBLIC qz20testsupport qz20sim)
+target_link_libraries(qz20simtestsupport PUBLIC qz20gtestmain qz20sim)
 
 function(qz20_sim_test name)
   add_executable(${name} sim/${name}.cpp)
