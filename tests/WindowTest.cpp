@@ -26,7 +26,7 @@
 
 namespace {
 
-struct ControlSpec {
+struct ExpectedControl {
   const char* name;
   const char* caption;
   QRect geometry;
@@ -35,7 +35,7 @@ struct ControlSpec {
 };
 
 // The window right after load, control by control.
-const ControlSpec kControls[] = {
+const ExpectedControl kControls[] = {
     {"optQZ40", "QZ20 R2", {392, 72, 129, 33}, false, false},
     {"cmdEseguiScaricamento", "Esegui Scaricamento", {24, 112, 105, 41}, true, false},
     {"optQZ80", "QZ40 R1", {392, 112, 129, 33}, false, false},
@@ -95,13 +95,13 @@ TEST_F(WindowTest, LooksAsDesignedRightAfterLoad) {
   EXPECT_EQ(window.centralWidget()->size(), QSize(724, 368));
   EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_EQ(window.windowIcon().actualSize(QSize(512, 512)), QSize(128, 128));
-  for (const ControlSpec& spec : kControls) {
-    SCOPED_TRACE(spec.name);
-    auto* control = Find<QAbstractButton>(spec.name);
-    EXPECT_EQ(control->text(), spec.caption);
-    EXPECT_EQ(control->geometry(), spec.geometry);
-    EXPECT_EQ(control->isVisible(), spec.visible);
-    EXPECT_EQ(control->isEnabled(), spec.enabled);
+  for (const ExpectedControl& expected : kControls) {
+    SCOPED_TRACE(expected.name);
+    auto* control = Find<QAbstractButton>(expected.name);
+    EXPECT_EQ(control->text(), expected.caption);
+    EXPECT_EQ(control->geometry(), expected.geometry);
+    EXPECT_EQ(control->isVisible(), expected.visible);
+    EXPECT_EQ(control->isEnabled(), expected.enabled);
   }
   EXPECT_TRUE(Find<QRadioButton>("optD8")->isChecked());
   EXPECT_EQ(Find<QRadioButton>("optQZ20")->toolTip(), "Selezione Centrale QZ20");
