@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "cli/CommandLine.h"
-#include "prepare/HexText.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
+#include "prepare/HexText.h"
 #include "serial/CaptureSerialLink.h"
 
 namespace {
@@ -93,7 +93,7 @@ int RunCapture(const std::vector<std::string>& arguments, Generico& generico, st
   link.ClosePort();
 
   const Message& last = window.messages.back();
-  if (last.text != "Download terminato") {
+  if (last.text != kDownloadFinished) {
     err << last.text << '\n' << last.details << '\n';
     return kExitInterrupted;
   }

@@ -54,7 +54,7 @@ int CheckFirmware(const std::string& file, std::ostream& err) {
   }
   MemoryAreaArray areas = load.image->areas;
   if (!PresentAreasAreLeading(areas)) {
-    err << "Scaricamento non possibile: aree dell'immagine non consecutive\n"
+    err << kDownloadRefused << "\n"
         << "  An area before a present area is absent. Nothing was sent.\n";
     return kExitRefused;
   }
@@ -94,13 +94,13 @@ int RunDownload(const std::vector<std::string>& arguments, Generico& generico, s
   };
   window.onUnload = [&](EndReason reason) { finish(ExitStatusFor(reason)); };
   window.onMessage = [&](const Message& message) {
-    if (message.text == "Download terminato") {
+    if (message.text == kDownloadFinished) {
       finish(kExitOk);
-    } else if (message.text == "errore lettura") {
+    } else if (message.text == kReadFailed) {
       finish(kExitFile);
-    } else if (message.text.rfind("Scaricamento interrotto", 0) == 0) {
+    } else if (message.text == kWriteFailed) {
       finish(kExitInterrupted);
-    } else if (message.text.rfind("Scaricamento non possibile", 0) == 0) {
+    } else if (message.text == kDownloadRefused) {
       finish(kExitRefused);
     }
   };

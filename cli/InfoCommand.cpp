@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "cli/CommandLine.h"
-#include "prepare/HexText.h"
 #include "control/HeadlessWindow.h"
 #include "image/ImageRead.h"
 #include "image/LoadReport.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
+#include "prepare/HexText.h"
 
 namespace {
 

@@ -31,6 +31,15 @@ inline constexpr int kBlinkInterval = 500;
 inline constexpr Rgb kDarkRed{150, 0, 0};
 inline constexpr Rgb kGreen{0, 150, 0};
 
+// The texts of the boxes that end a load or a download; the front ends tell
+// the outcome by them.
+inline constexpr const char* kDownloadFinished = "Download terminato";
+inline constexpr const char* kWriteFailed =
+    "Scaricamento interrotto: errore di scrittura sulla porta";
+inline constexpr const char* kDownloadRefused =
+    "Scaricamento non possibile: aree dell'immagine non consecutive";
+inline constexpr const char* kReadFailed = "errore lettura";
+
 enum class StartOutcome { Started, Refused };
 
 // The download state machine and the operator's commands on it. It finds the

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int kDefaultRowsSent = 4;  // rows 0 to 3; row 4 of a default table is never sent
-constexpr const char* kWriteFailed = "Scaricamento interrotto: errore di scrittura sulla porta";
 
 // RAII flag that keeps ticks from nesting.
 class TickGuard {
@@ -177,8 +176,8 @@ void DownloadController::FinishDownload() {
   }
   StopDownload();
   window_.SetProgress(100);
-  window_.ShowMessage({"Download terminato", "Sent " + std::to_string(writesDone_) +
-                                                 " writes to the programmer on " + PortPath + "."});
+  window_.ShowMessage({kDownloadFinished, "Sent " + std::to_string(writesDone_) +
+                                              " writes to the programmer on " + PortPath + "."});
 }
 
 void DownloadController::StopDownload() {

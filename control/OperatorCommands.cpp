@@ -49,13 +49,13 @@ ImageReadResult DownloadController::OpenFile(const std::string& fileName) {
   if (fileName.empty()) return {};
   // A load would replace the tables and packets that a running download reads.
   if (DownloadRunning()) {
-    window_.ShowMessage({"errore lettura", "A download is running; load the file when it ends."});
+    window_.ShowMessage({kReadFailed, "A download is running; load the file when it ends."});
     return {kImageReadFailed, {fileName, 0, "a download is running"}, {}};
   }
   ImageFileName = fileName;
   ImageReadResult result = ImageRead(generico_, window_, ImageFileName);
   if (result.status != kImageReadLoaded) {
-    window_.ShowMessage({"errore lettura", result.failure.Describe()});
+    window_.ShowMessage({kReadFailed, result.failure.Describe()});
     return result;
   }
   window_.SetEnabled(WindowControl::TargetOptions, true);
@@ -73,7 +73,7 @@ StartOutcome DownloadController::StartDownload() {
   // The download sends rows 0 to count - 1 and the packets of those areas; with
   // an absent area before a present one it would send the wrong rows and packets.
   if (!PresentAreasAreLeading(generico_.MemoryAreas)) {
-    window_.ShowMessage({"Scaricamento non possibile: aree dell'immagine non consecutive",
+    window_.ShowMessage({kDownloadRefused,
                          "An area before a present area is absent, so the programmer would "
                          "receive the rows and packets of the wrong areas. Nothing was sent."});
     return StartOutcome::Refused;
