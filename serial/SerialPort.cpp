@@ -23,8 +23,10 @@ constexpr milliseconds kReadTotal{256};    // 255 x 1 ms per byte + 1 ms
 constexpr milliseconds kReadInterval{20};  // a read ends 20 ms after the last byte
 constexpr milliseconds kWriteConstant{10};
 // Time for the drain beyond the bytes' own time on the line: a device that
-// takes longer than this to accept a few bytes is gone.
-constexpr milliseconds kDrainSlack{250};
+// takes longer than this to accept a few bytes is stuck. (A pulled cable fails
+// the drain at once; this bound only keeps a stuck device from hanging us, and
+// must not mistake a busy machine for one.)
+constexpr milliseconds kDrainSlack{1000};
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -171,6 +173,9 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
     const int left = MillisecondsLeft(deadline);
     if (left == 0 || !port_->waitForBytesWritten(left)) break;
   }
+  // The deadline may have passed while this process was not running at all;
+  // one last try without waiting tells a late program from a stuck port.
+  if (port_->bytesToWrite() > 0 && port_->error() == QSerialPort::NoError) port_->flush();
   const qint64 unsent = port_->bytesToWrite();
   if (unsent > 0) port_->clear(QSerialPort::Output);
   const auto written = static_cast<std::size_t>(count - unsent);
