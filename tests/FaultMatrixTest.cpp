@@ -137,7 +137,13 @@ TEST_F(FaultMatrix, AHangUpAnywhereInTheDownloadEndsItWithAWriteError) {
 
     const CliRun run = DownloadOn(file, sim.Device());
     if (hangUpAfter <= kIdentifyBytes) {
-      ExpectEnding(run, 3, {kNoDevice});
+      // The probe fails either way: on the missing answer, or, when the
+      // hang-up overtakes the drain of the "V", on the write itself.
+      ASSERT_TRUE(run.ended && !run.crashed) << run.err;
+      EXPECT_EQ(run.exitCode, 3) << run.err;
+      EXPECT_TRUE(run.err.find(kNoDevice) != std::string::npos ||
+                  run.err.find("Error writing to USB") != std::string::npos)
+          << run.err;
       EXPECT_EQ(run.err.find(kPresent), std::string::npos) << run.err;
     } else {
       ExpectEnding(run, 4, {kPresent, kWriteFailed});
