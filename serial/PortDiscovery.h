@@ -8,4 +8,7 @@ class PortDiscovery {
   virtual ~PortDiscovery() = default;
   // False for 0 and negative numbers; opens nothing for a read or a write.
   virtual bool PortExists(int portNumber) = 0;
+  // Reads the ports of the machine again, before a new search: a programmer
+  // may have been plugged in, or in again, since the last one.
+  virtual void Refresh() {}
 };

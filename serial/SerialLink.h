@@ -8,6 +8,21 @@
 #include "prepare/AreaPackets.h"
 #include "prepare/TargetTables.h"
 
+// What became of the last write that did not go out whole, so that a failure
+// says what is known and never more.
+struct WriteFailure {
+  enum class Kind {
+    None,           // the last write went out whole and was confirmed
+    NoPort,         // no port was open: nothing was sent
+    NotHandedOver,  // the port took `handedOver` bytes of the write, or none
+    NotConfirmed,   // the port took every byte, then failed before confirming
+                    // that they had left it: the programmer may not hold them
+  };
+  Kind kind = Kind::None;
+  std::size_t handedOver = 0;
+  std::string reason;  // the system's words, when it gave any
+};
+
 // The serial link to the programmer. An implementation provides one port at a
 // time and one primitive write; the typed writes below are built on it so that
 // every backend sends the same bytes.
@@ -27,6 +42,14 @@ class SerialLink {
   // failed or is gone (a cable pulled during the last write shows only here).
   virtual bool FlushPort() = 0;
 
+  // How a port name ("\\.\COM1") reads in a message: the device behind it
+  // and the name, "/dev/ttyUSB0 (COM1)". Links without devices give the name.
+  virtual std::string DescribePort(const std::string& deviceName) const { return deviceName; }
+
+  // Why the last write or FlushPort() fell short; Kind::None after one that
+  // went out whole.
+  const WriteFailure& LastWriteFailure() const { return lastWriteFailure_; }
+
   // Texts longer than 255 characters go out in pieces of 255; the result is
   // the sum of the counts written.
   std::size_t WriteText(std::string_view text);
@@ -39,5 +62,8 @@ class SerialLink {
  protected:
   // One write of at most kMaxWrite bytes, drained before it returns. Returns
   // the count written: 0 when no port is open or the write failed.
+  // Implementations set lastWriteFailure_ on every write and flush.
   virtual std::size_t Write(std::span<const std::uint8_t> bytes) = 0;
+
+  WriteFailure lastWriteFailure_;
 };
