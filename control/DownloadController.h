@@ -74,6 +74,9 @@ class DownloadController {
   void AssumeIdentified(const std::string& portPath);
 
   bool DownloadRunning() const { return DownloadRequested; }
+  // Writes of the running (or last) download: done so far, and in all.
+  std::int64_t WritesDone() const { return writesDone_; }
+  std::int64_t WritesPlanned() const { return writesPlanned_; }
 
   // The window's variables of the state machine.
   std::string PortSettings;
