@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/WindowOperations.h"
+#include "control/WriteFailureDetails.h"
 #include "image/ImageRead.h"
 
 class Generico;
@@ -38,9 +39,15 @@ inline constexpr const char* kWriteFailed =
     "Scaricamento interrotto: errore di scrittura sulla porta";
 inline constexpr const char* kDownloadRefused =
     "Scaricamento non possibile: aree dell'immagine non consecutive";
+inline constexpr const char* kDownloadEmpty =
+    "Scaricamento non possibile: l'immagine non contiene dati";
 inline constexpr const char* kReadFailed = "errore lettura";
 
-enum class StartOutcome { Started, Refused };
+enum class StartOutcome {
+  Started,
+  Refused,  // the image cannot be downloaded; nothing was sent
+  Failed,   // FrameB, the first write, failed; the download is stopped
+};
 
 // The download state machine and the operator's commands on it. It finds the
 // programmer by sending "V" on each listed port in turn, then, once a file is
@@ -60,9 +67,11 @@ class DownloadController {
   void Tick();
 
   // The window's commands.
-  void Load();                               // window load: frames, default tables, label
-  void Connect(PortDiscovery& discovery);    // "Connessione Hardware"
-  void ListPorts(PortDiscovery& discovery);  // appends COMn for each port that exists
+  void Load();  // window load: frames, default tables, label
+  // "Connessione Hardware": a new search of every port, also after a failed
+  // write closed the port.
+  void Connect(PortDiscovery& discovery);
+  void ListPorts(PortDiscovery& discovery);               // appends COMn for each port that exists
   ImageReadResult OpenFile(const std::string& fileName);  // File > Open with a chosen file
   void SelectTarget(int target);                          // an option button: FrameB and the table
   StartOutcome StartDownload();                           // "Esegui Scaricamento"
@@ -82,7 +91,7 @@ class DownloadController {
   std::string PortSettings;
   std::string PortPath;
   int DownloadStep = step::ProbePort;
-  int NextPortIndex = 0;  // only ever grows: a port is never tried twice
+  int NextPortIndex = 0;  // only grows during a search: a port is never tried twice
   std::string ImageFileName;
   bool BlinkPhase = false;
   std::int32_t SelectedTarget = 0;  // 258 x TargetId
@@ -103,10 +112,16 @@ class DownloadController {
 
   // -1 when SelectedTarget matches no target.
   int SelectedTargetId() const;
+  // How the port in use reads in a message: "/dev/ttyUSB0 (COM1)".
+  std::string PortName() const;
   // Counts one download write; a short or failed one stops the download.
   bool Written(std::size_t written, std::size_t expected, const std::string& what);
+  void ShowProgress();
   void StopDownload();
-  void ReportWriteFailure(const std::string& what);
+  // Stops the download, closes the port and shows what became of `write`.
+  void ReportWriteFailure(const FailedWrite& write);
+  // The port is closed: the operator connects again with "Connessione Hardware".
+  void Disconnect();
 
   Generico& generico_;
   SerialLink& link_;
@@ -115,5 +130,6 @@ class DownloadController {
   bool unloaded_ = false;
   std::int64_t writesPlanned_ = 0;
   std::int64_t writesDone_ = 0;
+  FailedWrite lastWrite_;  // the last write that went out whole
   int progressShown_ = 0;
 };

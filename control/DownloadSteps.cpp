@@ -1,4 +1,6 @@
 // The steps of the state machine, one per tick.
+#include <algorithm>
+
 #include "control/DownloadController.h"
 #include "prepare/Generico.h"
 #include "serial/SerialLink.h"
@@ -55,8 +57,10 @@ void DownloadController::ProbePort() {
   if (NextPortIndex < window_.PortCount()) {
     PortPath = "\\\\.\\" + window_.PortEntry(NextPortIndex);
     if (!link_.OpenPort(PortPath, PortSettings)) {
-      window_.ShowMessage(
-          {PortPath + " Not available!", "The port could not be opened at " + PortSettings + "."});
+      // The port's own box has said why; this one says what follows.
+      window_.ShowMessage({PortPath + " Not available!",
+                           PortName() + " could not be opened, so the search for the "
+                                        "programmer stops here and the program ends."});
       link_.ClosePort();
       unloaded_ = true;
       window_.Unload(EndReason::PortNotAvailable);
@@ -64,7 +68,7 @@ void DownloadController::ProbePort() {
     }
     if (link_.WriteText("V") != 1) {
       window_.ShowMessage(
-          {"Error writing to USB", "Could not send the command \"V\" to " + PortPath + "."});
+          {"Error writing to USB", "Could not send the command \"V\" to " + PortName() + "."});
       link_.ClosePort();
       unloaded_ = true;
       window_.Unload(EndReason::IdentifyWriteFailed);
@@ -74,11 +78,15 @@ void DownloadController::ProbePort() {
     return;
   }
   window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
-  window_.ShowMessage({"Dispositivo Hardware Non Presente",
-                       window_.PortCount() == 0
-                           ? "No serial port was found. Check that the programmer is plugged in."
-                           : "None of the " + std::to_string(window_.PortCount()) +
-                                 " serial ports answered as the programmer."});
+  const int ports = window_.PortCount();
+  std::string details = "No serial port was found. Check that the programmer is plugged in.";
+  if (ports == 1) {
+    details = "The only serial port, " + link_.DescribePort("\\\\.\\" + window_.PortEntry(0)) +
+              ", did not answer as the programmer.";
+  } else if (ports > 1) {
+    details = "None of the " + std::to_string(ports) + " serial ports answered as the programmer.";
+  }
+  window_.ShowMessage({"Dispositivo Hardware Non Presente", details});
   unloaded_ = true;
   window_.Unload(EndReason::NoDevice);
 }
@@ -171,13 +179,21 @@ void DownloadController::SendPacket() {
 void DownloadController::FinishDownload() {
   // Every write was accepted; the port must still confirm that the bytes left.
   if (!link_.FlushPort()) {
-    ReportWriteFailure("The port failed after the last write to " + PortPath + ".");
+    FailedWrite last = lastWrite_;
+    last.failure = link_.LastWriteFailure();
+    if (last.failure.kind == WriteFailure::Kind::None) {
+      last.failure.kind = WriteFailure::Kind::NotConfirmed;
+    }
+    ReportWriteFailure(last);
     return;
   }
   StopDownload();
+  window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetProgress(100);
   window_.ShowMessage({kDownloadFinished, "Sent " + std::to_string(writesDone_) +
-                                              " writes to the programmer on " + PortPath + "."});
+                                              " writes to the programmer on " + PortName() +
+                                              ". The programmer does not confirm what it "
+                                              "received."});
 }
 
 void DownloadController::StopDownload() {
@@ -187,35 +203,56 @@ void DownloadController::StopDownload() {
   DownloadRequested = false;
   RowCounter = 0;
   DownloadStep = step::SendDefaultRow;
-  window_.SetEnabled(WindowControl::FileMenu, true);
 }
 
 bool DownloadController::Written(std::size_t written, std::size_t expected,
                                  const std::string& what) {
+  const std::int64_t number = writesDone_ + 1;
   if (written == expected) {
-    ++writesDone_;
-    const int percent =
-        writesPlanned_ > 0 ? static_cast<int>(writesDone_ * 100 / writesPlanned_) : 100;
-    if (percent != progressShown_) {
-      progressShown_ = percent;
-      window_.SetProgress(percent);
-    }
+    writesDone_ = number;
+    lastWrite_ = {what, number, expected, written, {}};
+    ShowProgress();
     return true;
   }
-  ReportWriteFailure("Wrote " + std::to_string(written) + " of " + std::to_string(expected) +
-                     " bytes of " + what + " to " + PortPath + ".");
+  ReportWriteFailure({what, number, expected, written, link_.LastWriteFailure()});
   return false;
 }
 
-void DownloadController::ReportWriteFailure(const std::string& what) {
-  // Programmer unplugged or port gone: stop, and never claim the download ended.
-  StopDownload();
-  window_.ShowMessage({kWriteFailed, what + " " + std::to_string(writesDone_) + " of " +
-                                         std::to_string(writesPlanned_) +
-                                         " writes had gone out. Check the programmer and its "
-                                         "cable, then load the file and start the download "
-                                         "again."});
+void DownloadController::ShowProgress() {
+  // 100 % only once the port has confirmed the last write (FinishDownload).
+  const int percent =
+      writesPlanned_ > 0
+          ? static_cast<int>(std::min<std::int64_t>(writesDone_ * 100 / writesPlanned_, 99))
+          : 0;
+  if (percent != progressShown_) {
+    progressShown_ = percent;
+    window_.SetProgress(percent);
+  }
 }
+
+void DownloadController::ReportWriteFailure(const FailedWrite& write) {
+  // Programmer unplugged or port gone: stop, and never claim the download ended.
+  const std::string port = PortName();
+  StopDownload();
+  Disconnect();
+  window_.ShowMessage(
+      {kWriteFailed, DescribeFailedWrite(write, port) + " " + std::to_string(writesDone_) + " of " +
+                         std::to_string(writesPlanned_) +
+                         " writes had gone out before it. The port is now closed: check the "
+                         "programmer and its cable, press \"Connessione Hardware\" to connect "
+                         "again, then load the file and start the download again."});
+}
+
+void DownloadController::Disconnect() {
+  link_.ClosePort();
+  DownloadStep = step::ProbePort;
+  window_.SetConnectionLabel("Dispositivo Hardware Disconnesso", kDarkRed);
+  window_.SetEnabled(WindowControl::FileMenu, false);
+  window_.SetEnabled(WindowControl::StartButton, false);
+  window_.SetEnabled(WindowControl::ConnectButton, true);
+}
+
+std::string DownloadController::PortName() const { return link_.DescribePort(PortPath); }
 
 int DownloadController::SelectedTargetId() const {
   if (SelectedTarget < 0 || SelectedTarget % 258 != 0) return -1;

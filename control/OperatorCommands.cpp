@@ -1,4 +1,6 @@
 // The operator's commands: what the window's buttons, options and menu do.
+#include <algorithm>
+
 #include "control/DownloadController.h"
 #include "image/ImageRead.h"
 #include "prepare/DownloadPlan.h"
@@ -31,11 +33,15 @@ void DownloadController::ListPorts(PortDiscovery& discovery) {
 
 void DownloadController::Connect(PortDiscovery& discovery) {
   window_.ClearPorts();
-  // The search runs once per run of the program.
+  // Enabled again only when a failed write has closed the port.
   window_.SetEnabled(WindowControl::ConnectButton, false);
+  discovery.Refresh();
   ListPorts(discovery);
   PortSettings = kLineSettings;
   DownloadStep = step::ProbePort;
+  // Every search tries the whole table; after identification the timer ran at 20 ms.
+  NextPortIndex = 0;
+  window_.SetTimerInterval(WindowTimer::CheckConnection, kProbeInterval);
   window_.SetTimerEnabled(WindowTimer::CheckConnection, true);
 }
 
@@ -70,6 +76,15 @@ void DownloadController::SelectTarget(int target) {
 }
 
 StartOutcome DownloadController::StartDownload() {
+  // Nothing to send is not a download: the operator would read "Download
+  // terminato" for a board that received no firmware.
+  if (std::none_of(generico_.MemoryAreas.begin(), generico_.MemoryAreas.end(),
+                   [](const MemoryArea& area) { return area.IsPresent(); })) {
+    window_.ShowMessage({kDownloadEmpty,
+                         "The loaded file holds no data that can be downloaded (see the details "
+                         "of \"File Corretto\"). Nothing was sent."});
+    return StartOutcome::Refused;
+  }
   // The download sends rows 0 to count - 1 and the packets of those areas; with
   // an absent area before a present one it would send the wrong rows and packets.
   if (!PresentAreasAreLeading(generico_.MemoryAreas)) {
@@ -78,18 +93,24 @@ StartOutcome DownloadController::StartDownload() {
                          "receive the rows and packets of the wrong areas. Nothing was sent."});
     return StartOutcome::Refused;
   }
-  SelectTarget(kModemTarget);
+  const DownloadPlan plan = PlanDownload(generico_, kModemTarget);
+  writesPlanned_ = 1 + DownloadPlan::kDefaultRowsSent +
+                   static_cast<std::int64_t>(plan.rows.size()) + plan.packets + plan.frameAWrites;
+  writesDone_ = 0;
+  lastWrite_ = {};
+  progressShown_ = 0;
+  window_.SetProgress(0);
   DownloadRequested = true;
   window_.SetEnabled(WindowControl::StartButton, false);
   window_.SetEnabled(WindowControl::FileMenu, false);
   window_.SetTimerEnabled(WindowTimer::BlinkAttendere, true);
 
-  const DownloadPlan plan = PlanDownload(generico_, kModemTarget);
-  writesPlanned_ = DownloadPlan::kDefaultRowsSent + static_cast<std::int64_t>(plan.rows.size()) +
-                   plan.packets + plan.frameAWrites;
-  writesDone_ = 0;
-  progressShown_ = 0;
-  window_.SetProgress(0);
+  // What the "Modem" option does, with the count of FrameB examined: it is the
+  // first write of the download.
+  SelectedTarget = 258 * kModemTarget;
+  const std::size_t frameB = generico_.SendFrameB(link_, device::TargetCode(kModemTarget));
+  generico_.BuildTargetTable(kModemTarget);
+  if (!Written(frameB, generico_.FrameB.size(), "FrameB")) return StartOutcome::Failed;
   return StartOutcome::Started;
 }
 

@@ -12,9 +12,15 @@ enum class MessageIcon { None, Exclamation };
 // it is; anything the operator needs beyond it goes in the details, which a
 // window shows as the box's informative text.
 struct Message {
+  enum class Details {
+    Paragraphs,  // lines of prose: a window wraps them to its width
+    Entries,     // one entry per line: a window keeps each entry on one line
+  };
+
   std::string text;
   std::string details;
   MessageIcon icon = MessageIcon::None;
+  Details layout = Details::Paragraphs;
 };
 
 enum class WindowTimer {

@@ -26,9 +26,9 @@ void Generico::InitDefaultTargetTable(int target) {
 
 void Generico::InitFrameA() { FrameA = device::kFrameA; }
 
-void Generico::SendFrameB(SerialLink& link, std::uint8_t code) {
+std::size_t Generico::SendFrameB(SerialLink& link, std::uint8_t code) {
   FrameB[0] = device::kFrameBMark;
   FrameB[1] = device::kFrameBVersion;
   FrameB[2] = code;
-  link.WriteBytes(FrameB);
+  return link.WriteBytes(FrameB);
 }

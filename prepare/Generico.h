@@ -24,9 +24,10 @@ class Generico {
   void BuildTargetTable(int target);
   void InitDefaultTargetTable(int target);
   void InitFrameA();
-  // Sends 'B', 0x01, code, 0x00 in one write. The count written is not examined:
-  // with no port open nothing goes out and the code is still recorded.
-  void SendFrameB(SerialLink& link, std::uint8_t code);
+  // Sends 'B', 0x01, code, 0x00 in one write and returns the count written.
+  // With no port open nothing goes out and the code is still recorded; a
+  // download examines the count, a target chosen by itself does not.
+  std::size_t SendFrameB(SerialLink& link, std::uint8_t code);
 
   std::array<MemoryArea, kAreaCount> MemoryAreas;
   std::array<PacketSet, kAreaCount> AreaPackets;

@@ -20,7 +20,7 @@ class CaptureSerialLink : public SerialLink {
   bool OpenPort(const std::string& deviceName, const std::string& settings) override;
   void ClosePort() override;
   std::string ReadPort() override { return {}; }
-  bool FlushPort() override { return file_ != nullptr && std::fflush(file_) == 0; }
+  bool FlushPort() override;
 
   // Why the last open or write failed.
   const std::string& Error() const { return error_; }

@@ -90,15 +90,16 @@ TEST_F(Download, SendsEveryPacketOfAreasZeroToTwoWithFrameAOnlyAfterAreaZero) {
   EXPECT_EQ(window.messages.back().text, "Download terminato");
 }
 
-TEST_F(Download, AnImageWithoutDataSendsOnlyTheDefaultRows) {
+TEST_F(Download, AnImageWithoutDataIsRefusedBeforeAnythingIsSent) {
   OpenFile({});
   ASSERT_EQ(generico.TargetRowCounts[0], 0);
-  Start();
-  const auto ticks = TickUntilIdle();
-  EXPECT_EQ(ticks.size(), 11u);
-  EXPECT_EQ(link.writes.size(), 1u + 4u);
-  EXPECT_EQ(window.messages.back().text, "Download terminato");
-  EXPECT_EQ(window.progress, 100);
+  link.writes.clear();
+  EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
+  EXPECT_TRUE(link.writes.empty());
+  EXPECT_FALSE(controller.DownloadRequested);
+  EXPECT_EQ(window.messages.back().text,
+            "Scaricamento non possibile: l'immagine non contiene dati");
+  EXPECT_TRUE(window.IsEnabled(WindowControl::FileMenu));
 }
 
 TEST_F(Download, ASecondDownloadStartsAgainFromDefaultRowZero) {
@@ -122,7 +123,7 @@ TEST_F(Download, ControlsFollowTheDownload) {
   EXPECT_FALSE(window.IsEnabled(WindowControl::StartButton));
   EXPECT_FALSE(window.IsEnabled(WindowControl::FileMenu));
   EXPECT_TRUE(window.blinkAttendere.enabled);
-  EXPECT_EQ(window.progress, 0);
+  EXPECT_LT(window.progress, 20);  // FrameB is the first write of the download
   EXPECT_EQ(controller.SelectedTarget, 1806);
 
   // No load while the download runs.
@@ -152,27 +153,60 @@ TEST_F(Download, BlinkAlternatesTheLabel) {
   EXPECT_TRUE(window.attendereVisible);
 }
 
-TEST_F(Download, AFailedWriteStopsTheDownloadAndIsNeverReportedAsSuccess) {
-  OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
-  Start();
-  link.failFromWrite = 12;  // programmer unplugged after the 12th write of the download
-  const auto ticks = TickUntilIdle();
-  EXPECT_LT(ticks.size(), 30u);
+// Everything a failed write leaves behind: no success, the port closed, and the
+// way back through "Connessione Hardware".
+void ExpectStoppedAndDisconnected(const HeadlessWindow& window, const FakeSerialLink& link,
+                                  const DownloadController& controller) {
   ASSERT_FALSE(window.messages.empty());
-  const Message& last = window.messages.back();
-  EXPECT_EQ(last.text, "Scaricamento interrotto: errore di scrittura sulla porta");
-  EXPECT_NE(last.details.find("Wrote 0 of 62 bytes of packet"), std::string::npos) << last.details;
+  EXPECT_EQ(window.messages.back().text,
+            "Scaricamento interrotto: errore di scrittura sulla porta");
   for (const Message& message : window.messages) EXPECT_NE(message.text, "Download terminato");
   EXPECT_FALSE(window.checkConnection.enabled);
   EXPECT_FALSE(window.blinkAttendere.enabled);
   EXPECT_FALSE(window.attendereVisible);
   EXPECT_FALSE(controller.DownloadRequested);
-  EXPECT_TRUE(window.IsEnabled(WindowControl::FileMenu));
   EXPECT_LT(window.progress, 100);
+  EXPECT_FALSE(link.open);
+  EXPECT_EQ(window.connectionCaption, "Dispositivo Hardware Disconnesso");
+  EXPECT_EQ(window.connectionColour, kDarkRed);
+  EXPECT_TRUE(window.IsEnabled(WindowControl::ConnectButton));
+  EXPECT_FALSE(window.IsEnabled(WindowControl::FileMenu));
+  EXPECT_FALSE(window.IsEnabled(WindowControl::StartButton));
+}
+
+TEST_F(Download, AFailedWriteStopsTheDownloadAndClosesThePort) {
+  OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
+  Start();
+  link.failFromWrite = 12;  // programmer unplugged 12 writes after FrameB
+  const auto ticks = TickUntilIdle();
+  EXPECT_LT(ticks.size(), 30u);
+  ExpectStoppedAndDisconnected(window, link, controller);
+  EXPECT_NE(window.messages.back().details.find(
+                "\\\\.\\COM1 did not take packet 2 of page 1 of area 0 (write 14, 62 bytes): "
+                "nothing of it was sent (Input/output error). 13 of 47 writes had gone out"),
+            std::string::npos)
+      << window.messages.back().details;
 
   const std::size_t writes = link.writes.size();
   controller.Tick();
   EXPECT_EQ(link.writes.size(), writes);
+}
+
+// The port took the bytes and failed while sending them: that is what the
+// operator is told, and it is still a failure.
+TEST_F(Download, AWriteHandedOverButNotConfirmedIsAFailureThatSaysSo) {
+  OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
+  Start();
+  link.failFromWrite = 12;
+  link.failKind = WriteFailure::Kind::NotConfirmed;
+  TickUntilIdle();
+  ExpectStoppedAndDisconnected(window, link, controller);
+  EXPECT_NE(window.messages.back().details.find(
+                "The whole of packet 2 of page 1 of area 0 (write 14, 62 bytes) was handed to "
+                "\\\\.\\COM1, but the port failed before confirming that it had sent it, so "
+                "the programmer may not hold it"),
+            std::string::npos)
+      << window.messages.back().details;
 }
 
 // A cable pulled during the last write shows only when the port is drained.
@@ -182,11 +216,50 @@ TEST_F(Download, APortThatFailsAfterTheLastWriteIsNotReportedAsSuccess) {
   link.flushFails = true;
   TickUntilIdle();
   EXPECT_EQ(link.writes.size(), 1u + 4 + 1 + 5 + 1);
-  EXPECT_EQ(window.messages.back().text,
-            "Scaricamento interrotto: errore di scrittura sulla porta");
-  EXPECT_NE(window.messages.back().details.find("failed after the last write"), std::string::npos);
-  for (const Message& message : window.messages) EXPECT_NE(message.text, "Download terminato");
-  EXPECT_FALSE(window.checkConnection.enabled);
+  ExpectStoppedAndDisconnected(window, link, controller);
+  EXPECT_NE(window.messages.back().details.find("The whole of FrameA (write 12, 6 bytes) was "
+                                                "handed to"),
+            std::string::npos)
+      << window.messages.back().details;
+}
+
+TEST_F(Download, AFailedFrameBStopsTheDownloadBeforeAnyRow) {
+  OpenFile({S2(0x8000, {0xAB})});
+  link.failFromWrite = 0;  // FrameB, the next write, fails
+  link.writes.clear();
+  EXPECT_EQ(controller.StartDownload(), StartOutcome::Failed);
+  EXPECT_TRUE(TickUntilIdle().empty());
+  EXPECT_TRUE(link.writes.empty());
+  ExpectStoppedAndDisconnected(window, link, controller);
+  EXPECT_NE(window.messages.back().details.find("FrameB (write 1, 4 bytes)"), std::string::npos);
+}
+
+// After a failed write the operator connects again, without restarting: the
+// search tries every port once more, at its own pace, and a download completes.
+TEST_F(Download, ConnectingAgainAfterAFailedWriteFindsTheProgrammerAndDownloads) {
+  OpenFile(mot::Run(0x8000, 0x8000 + 600, 32));
+  Start();
+  link.failFromWrite = 8;
+  TickUntilIdle();
+  ASSERT_TRUE(window.IsEnabled(WindowControl::ConnectButton));
+
+  link.failFromWrite = -1;
+  controller.Connect(discovery);
+  EXPECT_FALSE(window.IsEnabled(WindowControl::ConnectButton));
+  EXPECT_EQ(window.checkConnection.interval, 100);
+  EXPECT_TRUE(window.checkConnection.enabled);
+  controller.Tick();
+  controller.Tick();
+  ASSERT_EQ(controller.DownloadStep, step::SendDefaultRow);
+  EXPECT_EQ(window.connectionCaption, "Dispositivo Hardware Presente");
+  EXPECT_EQ(link.openDevice, "\\\\.\\COM1");
+
+  OpenFile(mot::Run(0x8000, 0x8000 + 600, 32));
+  Start();
+  TickUntilIdle();
+  EXPECT_EQ(link.writes, ExpectedDownloadWrites(generico));
+  EXPECT_EQ(window.messages.back().text, "Download terminato");
+  EXPECT_EQ(window.progress, 100);
 }
 
 TEST_F(Download, AnImageWhoseAreasAreNotLeadingIsRefusedBeforeAnythingIsSent) {

@@ -121,7 +121,12 @@ TEST_F(WindowTest, LooksAsDesignedRightAfterLoad) {
   EXPECT_FALSE(attendere->isVisible());
   EXPECT_EQ(attendere->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_FALSE(Find<QListWidget>("LstPorts")->isVisible());
-  EXPECT_EQ(Find<QProgressBar>("PrgBarScaricamento")->value(), 0);
+  auto* progress = Find<QProgressBar>("PrgBarScaricamento");
+  EXPECT_EQ(progress->value(), 0);
+  // Designed left, width and height; it sits below EXIT, so that every
+  // percent shows.
+  EXPECT_EQ(progress->geometry(), QRect(152, 324, 425, 25));
+  EXPECT_FALSE(progress->geometry().intersects(Find<QPushButton>("cmdExit")->geometry()));
 
   EXPECT_EQ(FileMenu()->title(), "&File");
   EXPECT_FALSE(FileMenu()->isEnabled());
@@ -280,6 +285,99 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.ExitStatus(), 0);
   EXPECT_EQ(sim.Finish(true), 0);
+  const QJsonObject result = ReadSimReport(report);
+  EXPECT_TRUE(result["violations"].toArray().isEmpty());
+  EXPECT_TRUE(result["expect"].toObject()["match"].toBool());
+}
+
+// A button that disables itself must not hand the focus to EXIT, where the
+// operator's next Space would end the program mid-download. Return presses
+// the focused button as Space does.
+TEST_F(WindowTest, KeysPressedOnADisabledButtonNeverReachExit) {
+  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  discovery.present = {1};
+  // Keys go where the window's focus is, as they would once it is active again
+  // after a box.
+  const auto press = [&](Qt::Key key) {
+    if (QWidget* focus = window.focusWidget()) QTest::keyClick(focus, key);
+  };
+  auto* exitButton = Find<QPushButton>("cmdExit");
+
+  Find<QPushButton>("cmdConnessioneDispositivo")->setFocus();
+  press(Qt::Key_Return);
+  EXPECT_FALSE(Find<QPushButton>("cmdConnessioneDispositivo")->isEnabled());
+  EXPECT_NE(window.focusWidget(), exitButton);
+  press(Qt::Key_Space);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(window.isVisible());
+  ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
+
+  chosenFile =
+      QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 3000, 32))));
+  boxes.Expect({"File Corretto"});
+  OpenFromMenu();
+  Find<QPushButton>("cmdEseguiScaricamento")->setFocus();
+  press(Qt::Key_Space);
+  EXPECT_FALSE(Find<QPushButton>("cmdEseguiScaricamento")->isEnabled());
+  EXPECT_NE(window.focusWidget(), exitButton);
+  press(Qt::Key_Space);
+  press(Qt::Key_Return);
+  EXPECT_TRUE(window.isVisible());
+  boxes.Expect({"Download terminato"});
+  ASSERT_TRUE(WaitFor([&] { return boxes.AllSeen(); }));
+  EXPECT_EQ(link.writes.size(), ExpectedDownloadWrites(generico).size() + 1);  // and the "V"
+}
+
+// The programmer is pulled mid-download; another one comes up on the same
+// path; the operator connects again and downloads, without restarting.
+TEST(WindowOnVirtualProgrammer, ConnectsAgainAfterTheProgrammerWasPulled) {
+  TempDir dir;
+  const std::string file = (dir.Path() / "fw.mot").string();
+  ASSERT_TRUE(MakeThreeAreaFile(file));
+  const QString link = QString::fromStdString((dir.Path() / "programmer").string());
+  const std::string report = (dir.Path() / "report.json").string();
+
+  Generico generico;
+  PortTable ports({link.toStdString()});
+  ModalBoxWatcher boxes;
+  frmSchermataPrincipale window(generico, ports);
+  SerialPort port(window, ports);
+  window.Load(port);
+  window.SetFileChooser([&](QWidget*) { return QString::fromStdString(file); });
+  window.show();
+  const auto find = [&](const char* name) { return window.findChild<QPushButton*>(name); };
+  auto* fileMenu = window.findChild<QMenu*>("mnuFile");
+  auto* label = window.findChild<QLabel*>("lblConnessione");
+  const auto downloadOnce = [&](const QString& lastBox) {
+    QTest::mouseClick(find("cmdConnessioneDispositivo"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 15000));
+    boxes.Expect({"File Corretto"});
+    window.findChild<QAction*>("mnuOpen")->trigger();
+    boxes.Expect({lastBox});
+    QTest::mouseClick(find("cmdEseguiScaricamento"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllSeen(); }, 60000))
+        << boxes.Seen().join("; ").toStdString();
+  };
+
+  {
+    SimProcess pulled(QZ20_SIM, {"--link", link, "--hangup-after", "3000"});
+    ASSERT_FALSE(pulled.Device().empty());
+    downloadOnce("Scaricamento interrotto: errore di scrittura sulla porta");
+    pulled.Finish(false);
+  }
+  EXPECT_EQ(label->text(), "Dispositivo Hardware Disconnesso");
+  EXPECT_TRUE(find("cmdConnessioneDispositivo")->isEnabled());
+  EXPECT_FALSE(fileMenu->isEnabled());
+  EXPECT_LT(window.findChild<QProgressBar*>("PrgBarScaricamento")->value(), 100);
+
+  SimProcess plugged(QZ20_SIM, {"--link", link, "--report", QString::fromStdString(report),
+                                "--expect", QString::fromStdString(file)});
+  ASSERT_FALSE(plugged.Device().empty());
+  downloadOnce("Download terminato");
+  EXPECT_EQ(label->text(), "Dispositivo Hardware Presente");
+  QTest::mouseClick(find("cmdExit"), Qt::LeftButton);
+  EXPECT_EQ(window.ExitStatus(), 0);
+  EXPECT_EQ(plugged.Finish(true), 0);
   const QJsonObject result = ReadSimReport(report);
   EXPECT_TRUE(result["violations"].toArray().isEmpty());
   EXPECT_TRUE(result["expect"].toObject()["match"].toBool());

@@ -19,7 +19,10 @@ constexpr QRect optQZ40 = FromTwips(5880, 1080, 1935, 495);
 constexpr QRect cmdEseguiScaricamento = FromTwips(360, 1680, 1575, 615);
 constexpr QRect optQZ80 = FromTwips(5880, 1680, 1935, 495);
 constexpr QRect optQZ20 = FromTwips(5880, 480, 2175, 495);
-constexpr QRect PrgBarScaricamento = FromTwips(2280, 4320, 6375, 375);
+// EXIT (4920, 4200, 1455, 615) lies over the bar's designed place (top 4320)
+// from 41 % to 64 % of its width; the bar now moves, so it sits right below
+// EXIT instead, with its designed left, width and height.
+constexpr QRect PrgBarScaricamento = FromTwips(2280, 4860, 6375, 375);
 constexpr QRect cmdAvvia_Scrittura = FromTwips(360, 2760, 1575, 615);
 constexpr QRect cmdConnessioneDispositivo = FromTwips(360, 360, 1575, 615);
 constexpr QRect lblConnessione = FromTwips(2760, 480, 1935, 375);

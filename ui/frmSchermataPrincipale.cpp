@@ -59,6 +59,18 @@ QFont OptionFont() {
   return font;
 }
 
+// Entries stay whole on their line and the box grows to the widest; prose
+// wraps.
+QString DetailsText(const Message& message) {
+  const QString details = QString::fromStdString(message.details);
+  if (message.layout != Message::Details::Entries) return details;
+  QString html;
+  for (const QString& entry : details.split('\n')) {
+    html += "<p style=\"white-space:pre; margin:0\">" + entry.toHtmlEscaped() + "</p>";
+  }
+  return html;
+}
+
 void SetTextColour(QWidget* widget, Rgb colour) {
   QPalette palette = widget->palette();
   const QColor qt(colour.red, colour.green, colour.blue);
@@ -159,9 +171,6 @@ void frmSchermataPrincipale::BuildControls() {
   lblAttendere->setFont(optionFont);
   SetTextColour(lblAttendere, {255, 0, 0});
   lblAttendere->hide();
-
-  // EXIT and the progress bar overlap as designed; the button stays clickable.
-  cmdExit->raise();
 }
 
 void frmSchermataPrincipale::BuildMenu() {
@@ -234,7 +243,7 @@ void frmSchermataPrincipale::ShowMessage(const Message& message) {
   QMessageBox box(this);
   box.setWindowTitle(windowTitle());
   box.setText(QString::fromStdString(message.text));
-  if (!message.details.empty()) box.setInformativeText(QString::fromStdString(message.details));
+  if (!message.details.empty()) box.setInformativeText(DetailsText(message));
   box.setIcon(message.icon == MessageIcon::Exclamation ? QMessageBox::Warning
                                                        : QMessageBox::NoIcon);
   box.setStandardButtons(QMessageBox::Ok);
@@ -255,13 +264,20 @@ void frmSchermataPrincipale::SetTimerInterval(WindowTimer timer, int millisecond
       .setInterval(milliseconds);
 }
 
+void frmSchermataPrincipale::SetButtonEnabled(QPushButton* button, bool enabled) {
+  // A focused button that is disabled hands the focus to the next one in the
+  // tab chain, which is EXIT: a second Space would end the program, mid-download.
+  if (!enabled && focusWidget() == button) centralWidget()->setFocus(Qt::OtherFocusReason);
+  button->setEnabled(enabled);
+}
+
 void frmSchermataPrincipale::SetEnabled(WindowControl control, bool enabled) {
   switch (control) {
     case WindowControl::ConnectButton:
-      cmdConnessioneDispositivo->setEnabled(enabled);
+      SetButtonEnabled(cmdConnessioneDispositivo, enabled);
       break;
     case WindowControl::StartButton:
-      cmdEseguiScaricamento->setEnabled(enabled);
+      SetButtonEnabled(cmdEseguiScaricamento, enabled);
       break;
     case WindowControl::FileMenu:
       mnuFile->setEnabled(enabled);

@@ -65,6 +65,7 @@ class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
   void SetTabOrder();
   void WireHandlers();
   void OpenCommand();
+  void SetButtonEnabled(QPushButton* button, bool enabled);
 
   Generico& generico_;
   PortDiscovery& discovery_;

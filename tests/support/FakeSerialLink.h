@@ -19,11 +19,13 @@ class FakeSerialLink : public SerialLink {
   bool OpenPort(const std::string& deviceName, const std::string& settings) override;
   void ClosePort() override;
   std::string ReadPort() override;
-  bool FlushPort() override { return open && !flushFails; }
+  bool FlushPort() override;
 
   std::map<std::string, Device> devices;  // by device name; others open and stay silent
   long failFromWrite = -1;                // writes from this index on return 0
-  bool flushFails = false;                // the port is gone after the writes
+  // How such a write fails: not taken at all, or taken and then not confirmed.
+  WriteFailure::Kind failKind = WriteFailure::Kind::NotHandedOver;
+  bool flushFails = false;  // the port is gone after the writes
 
   bool open = true;
   std::string openDevice;
