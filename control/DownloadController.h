@@ -73,10 +73,12 @@ class DownloadController {
   void Connect(PortDiscovery& discovery);
   void ListPorts(PortDiscovery& discovery);               // appends COMn for each port that exists
   ImageReadResult OpenFile(const std::string& fileName);  // File > Open with a chosen file
-  void SelectTarget(int target);                          // an option button: FrameB and the table
-  StartOutcome StartDownload();                           // "Esegui Scaricamento"
-  void BlinkTick();                                       // TimerlblAttendere
-  void Exit();                                            // "EXIT"
+  // The same with the file already read (a station reads its file once).
+  ImageReadResult OpenImage(const std::string& fileName, ImageFileLoad load);
+  void SelectTarget(int target);  // an option button: FrameB and the table
+  StartOutcome StartDownload();   // "Esegui Scaricamento"
+  void BlinkTick();               // TimerlblAttendere
+  void Exit();                    // "EXIT"
 
   // Puts the machine where identification leaves it, on a port already open;
   // for a dry run that starts from an identified programmer.

@@ -53,13 +53,17 @@ void DownloadController::AssumeIdentified(const std::string& portPath) {
 
 ImageReadResult DownloadController::OpenFile(const std::string& fileName) {
   if (fileName.empty()) return {};
+  return OpenImage(fileName, LoadImageFile(fileName));
+}
+
+ImageReadResult DownloadController::OpenImage(const std::string& fileName, ImageFileLoad load) {
   // A load would replace the tables and packets that a running download reads.
   if (DownloadRunning()) {
     window_.ShowMessage({kReadFailed, "A download is running; load the file when it ends."});
     return {kImageReadFailed, {fileName, 0, "a download is running"}, {}};
   }
   ImageFileName = fileName;
-  ImageReadResult result = ImageRead(generico_, window_, ImageFileName);
+  ImageReadResult result = CompleteImageRead(generico_, window_, std::move(load));
   if (result.status != kImageReadLoaded) {
     window_.ShowMessage({kReadFailed, result.failure.Describe()});
     return result;

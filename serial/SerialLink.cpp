@@ -6,7 +6,8 @@ std::size_t SerialLink::WriteText(std::string_view text) {
     const std::string_view piece = text.substr(0, kMaxWrite);
     text.remove_prefix(piece.size());
     if (!piece.empty()) {
-      written += Write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+      written +=
+          Counted(Write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}));
     }
   } while (!text.empty());
   return written;
@@ -14,15 +15,20 @@ std::size_t SerialLink::WriteText(std::string_view text) {
 
 std::size_t SerialLink::WriteBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > kMaxWrite) return 0;
-  return Write(bytes);
+  return Counted(Write(bytes));
 }
 
 std::size_t SerialLink::WriteRow(const TargetTable& table, int row) {
   if (row < 0 || row >= kTableRows) return 0;
-  return Write(table[static_cast<std::size_t>(row)]);
+  return Counted(Write(table[static_cast<std::size_t>(row)]));
 }
 
 std::size_t SerialLink::WritePacket(const PacketSet& set, std::int64_t page, int packet) {
   if (!set.Contains(page, packet)) return 0;
-  return Write(set.Packet(page, packet));
+  return Counted(Write(set.Packet(page, packet)));
+}
+
+std::size_t SerialLink::Counted(std::size_t written) {
+  bytesSent_ += static_cast<std::int64_t>(written);
+  return written;
 }

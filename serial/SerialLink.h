@@ -49,6 +49,8 @@ class SerialLink {
   // Why the last write or FlushPort() fell short; Kind::None after one that
   // went out whole.
   const WriteFailure& LastWriteFailure() const { return lastWriteFailure_; }
+  // Bytes the port took, over every write since the link was made.
+  std::int64_t BytesSent() const { return bytesSent_; }
 
   // Texts longer than 255 characters go out in pieces of 255; the result is
   // the sum of the counts written.
@@ -66,4 +68,9 @@ class SerialLink {
   virtual std::size_t Write(std::span<const std::uint8_t> bytes) = 0;
 
   WriteFailure lastWriteFailure_;
+
+ private:
+  std::size_t Counted(std::size_t written);
+
+  std::int64_t bytesSent_ = 0;
 };

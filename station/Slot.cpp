@@ -1,0 +1,230 @@
+#include "station/Slot.h"
+
+#include <chrono>
+
+#include "control/DownloadController.h"
+#include "prepare/Generico.h"
+#include "serial/PortDiscovery.h"
+#include "serial/SerialLink.h"
+#include "station/SlotWindow.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+// Everything here runs on the slot's own thread.
+class Slot::Worker {
+ public:
+  Worker(Slot& slot, SlotPortFactory ports, SlotRecorder recorder, QObject* station,
+         SlotListener listener)
+      : slot_(slot),
+        ports_(std::move(ports)),
+        recorder_(std::move(recorder)),
+        station_(station),
+        listener_(std::move(listener)) {}
+
+  void Begin(SlotRound round) {
+    if (!ended_) return;
+    Release();
+    ended_ = false;
+    sending_ = false;
+    portFailure_.clear();
+    round_ = std::move(round);
+    SetState(SlotState::Identifying);
+
+    port_ = ports_(slot_.setup_);
+    std::string error;
+    if (!recorder_(Record(SlotRecord::Event::Start, {}), error)) {
+      End({slot_result::kLogFailed,
+           "the download could not be put on record, so nothing was "
+           "sent: " +
+               error});
+      return;
+    }
+    generico_ = std::make_unique<Generico>();
+    window_ = std::make_unique<SlotWindow>();
+    controller_ = std::make_unique<DownloadController>(*generico_, *port_.link, *window_);
+    window_->onTick = [this] { controller_->Tick(); };
+    window_->onMessage = [this](const Message& message) { OnMessage(message); };
+    window_->onUnload = [this](EndReason reason) { OnUnload(reason); };
+    window_->onEnabled = [this](WindowControl control, bool enabled) {
+      if (control == WindowControl::FileMenu && enabled && state_ == SlotState::Identifying) {
+        SetState(SlotState::Ready);
+      }
+    };
+    window_->onProgress = [this](int percent) {
+      if (!sending_) return;
+      const int slot = slot_.number_;
+      Post([listener = listener_, slot, percent] {
+        if (listener.progress) listener.progress(slot, percent);
+      });
+    };
+    controller_->Load();
+    controller_->Connect(*port_.discovery);
+  }
+
+  void Go() {
+    if (ended_ || state_ != SlotState::Ready) return;
+    SetState(SlotState::Sending);
+    sending_ = true;
+    began_ = Clock::now();
+    bytesAtStart_ = port_.link->BytesSent();
+    const StationFirmware& firmware = *round_.firmware;
+    if (controller_->OpenImage(firmware.path, {firmware.image, {}}).status != kImageReadLoaded) {
+      return;  // its message has ended the slot
+    }
+    controller_->StartDownload();
+  }
+
+  void Abort(const std::string& reason) {
+    if (!ended_) End({slot_result::kInterrupted, reason});
+  }
+
+  // Drops the round's objects; never from inside one of their own calls.
+  void Release() {
+    controller_.reset();
+    window_.reset();
+    generico_.reset();
+  }
+
+  void ReleaseAll() {
+    Release();
+    port_ = {};
+  }
+
+ private:
+  void OnMessage(const Message& message) {
+    const std::string& text = message.text;
+    const std::string full = message.details.empty() ? text : text + ": " + message.details;
+    if (text == kDownloadFinished) {
+      End({slot_result::kSent, {}});
+    } else if (text == kWriteFailed) {
+      End({slot_result::kWriteFailed, message.details});
+    } else if (text == kDownloadRefused || text == kDownloadEmpty || text == kReadFailed) {
+      End({slot_result::kRefused, full});
+    } else if (text != "File Corretto" && portFailure_.empty()) {
+      portFailure_ = full;  // the port's own box, before the state machine's
+    }
+  }
+
+  void OnUnload(EndReason reason) {
+    switch (reason) {
+      case EndReason::NoDevice:
+        End({slot_result::kNoProgrammer, "no programmer answered \"V\" on " + slot_.setup_.port});
+        break;
+      case EndReason::PortNotAvailable:
+      case EndReason::IdentifyWriteFailed:
+      case EndReason::Exit:
+        End({slot_result::kPortError,
+             portFailure_.empty() ? slot_.setup_.port + " could not be used" : portFailure_});
+        break;
+    }
+  }
+
+  void End(SlotOutcome outcome) {
+    if (ended_) return;
+    ended_ = true;
+    if (window_) window_->StopTicks();
+    if (port_.link) port_.link->ClosePort();
+    if (sending_) {
+      outcome.bytes = port_.link->BytesSent() - bytesAtStart_;
+      outcome.writes = controller_->WritesDone();
+      outcome.durationMs =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began_).count();
+    }
+    std::string error;
+    if (outcome.result != slot_result::kLogFailed &&
+        !recorder_(Record(SlotRecord::Event::End, outcome), error)) {
+      outcome.reason +=
+          (outcome.reason.empty() ? "" : "; ") + std::string("not on record: ") + error;
+    }
+    SetState(outcome.Sent() ? SlotState::Sent : SlotState::Failed);
+    const int slot = slot_.number_;
+    Post([listener = listener_, slot, outcome] {
+      if (listener.ended) listener.ended(slot, outcome);
+    });
+    QMetaObject::invokeMethod(
+        slot_.context_,
+        [this] {
+          if (ended_) Release();
+        },
+        Qt::QueuedConnection);
+  }
+
+  SlotRecord Record(SlotRecord::Event event, const SlotOutcome& outcome) const {
+    return {event,          slot_.number_,   slot_.setup_.name, slot_.setup_.port,
+            port_.resolved, port_.usbSerial, round_.round,      round_.board,
+            outcome};
+  }
+
+  void SetState(SlotState state) {
+    state_ = state;
+    const int slot = slot_.number_;
+    Post([listener = listener_, slot, state] {
+      if (listener.state) listener.state(slot, state);
+    });
+  }
+
+  void Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(station_, std::move(call), Qt::QueuedConnection);
+  }
+
+  Slot& slot_;
+  SlotPortFactory ports_;
+  SlotRecorder recorder_;
+  QObject* station_;
+  SlotListener listener_;
+
+  SlotPort port_;
+  std::unique_ptr<Generico> generico_;
+  std::unique_ptr<SlotWindow> window_;
+  std::unique_ptr<DownloadController> controller_;
+  SlotRound round_;
+  SlotState state_ = SlotState::Waiting;
+  std::string portFailure_;
+  bool ended_ = true;
+  bool sending_ = false;
+  Clock::time_point began_;
+  std::int64_t bytesAtStart_ = 0;
+};
+
+Slot::Slot(int number, SlotSetup setup, SlotPortFactory ports, SlotRecorder recorder,
+           QObject* station, SlotListener listener)
+    : number_(number), setup_(std::move(setup)) {
+  thread_.setObjectName(QString::fromStdString("slot " + std::to_string(number)));
+  context_ = new QObject;
+  context_->moveToThread(&thread_);
+  worker_ = std::make_unique<Worker>(*this, std::move(ports), std::move(recorder), station,
+                                     std::move(listener));
+  thread_.start(QThread::TimeCriticalPriority);
+}
+
+Slot::~Slot() {
+  QMetaObject::invokeMethod(
+      context_,
+      [this] {
+        worker_->Abort("the station was closed");
+        worker_->ReleaseAll();
+      },
+      Qt::BlockingQueuedConnection);
+  thread_.quit();
+  thread_.wait();
+  delete context_;
+}
+
+void Slot::Begin(SlotRound round) {
+  QMetaObject::invokeMethod(
+      context_, [this, round = std::move(round)]() mutable { worker_->Begin(std::move(round)); },
+      Qt::QueuedConnection);
+}
+
+void Slot::Go() {
+  QMetaObject::invokeMethod(
+      context_, [this] { worker_->Go(); }, Qt::QueuedConnection);
+}
+
+void Slot::Abort() {
+  QMetaObject::invokeMethod(
+      context_, [this] { worker_->Abort("stopped at once by the operator"); },
+      Qt::QueuedConnection);
+}

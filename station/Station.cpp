@@ -1,0 +1,101 @@
+#include "station/Station.h"
+
+#include <sys/stat.h>
+
+namespace {
+constexpr int kPortWatchMs = 250;
+
+bool PortPresent(const std::string& port) {
+  const std::string path = port.find('/') == std::string::npos ? "/dev/" + port : port;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+}  // namespace
+
+Station::Station(const std::vector<SlotSetup>& setups,
+                 std::shared_ptr<const StationFirmware> firmware, SlotPortFactory ports,
+                 SlotRecorder recorder, StationListener listener)
+    : firmware_(std::move(firmware)), listener_(std::move(listener)) {
+  SlotListener slotListener;
+  slotListener.state = [this](int slot, SlotState state) { OnState(slot, state); };
+  slotListener.progress = [this](int slot, int percent) {
+    if (listener_.slotProgress) listener_.slotProgress(slot, percent);
+  };
+  slotListener.ended = [this](int slot, const SlotOutcome& outcome) { OnEnded(slot, outcome); };
+  for (std::size_t index = 0; index < setups.size(); ++index) {
+    slots_.push_back(std::make_unique<Slot>(static_cast<int>(index) + 1, setups[index], ports,
+                                            recorder, &context_, slotListener));
+  }
+  outcomes_.resize(slots_.size());
+  portWatch_.setInterval(kPortWatchMs);
+  QObject::connect(&portWatch_, &QTimer::timeout, &context_, [this] { CheckPorts(); });
+}
+
+Station::~Station() {
+  portWatch_.stop();
+  slots_.clear();
+}
+
+bool Station::StartRound(const std::string& board) {
+  std::vector<int> all;
+  for (const auto& slot : slots_) all.push_back(slot->Number());
+  return StartRound(board, all);
+}
+
+bool Station::StartRound(const std::string& board, const std::vector<int>& slotNumbers) {
+  if (RoundRunning() || slotNumbers.empty()) return false;
+  ++round_;
+  for (const int slot : slotNumbers) {
+    running_.insert(slot);
+    pending_.insert(slot);
+  }
+  ready_.clear();
+  if (listener_.roundStarted) listener_.roundStarted(round_, slotNumbers, board);
+  for (const int slot : slotNumbers) slots_.at(slot - 1)->Begin({round_, board, firmware_});
+  return true;
+}
+
+void Station::Abort() {
+  for (const int slot : running_) slots_.at(slot - 1)->Abort();
+}
+
+void Station::OnState(int slot, SlotState state) {
+  if (state == SlotState::Ready && pending_.erase(slot) > 0) {
+    ready_.insert(slot);
+    StartReadySlots();
+  }
+  if (listener_.slotState) listener_.slotState(slot, state);
+}
+
+void Station::OnEnded(int slot, const SlotOutcome& outcome) {
+  outcomes_.at(slot - 1) = outcome;
+  if (listener_.slotEnded) listener_.slotEnded(slot, outcome);
+  ready_.erase(slot);
+  if (pending_.erase(slot) > 0) StartReadySlots();
+  if (running_.erase(slot) > 0 && running_.empty() && listener_.roundEnded) {
+    listener_.roundEnded(round_);
+  }
+}
+
+void Station::StartReadySlots() {
+  // All slots of a round start together, once every one has answered or failed.
+  if (!pending_.empty()) return;
+  for (const int slot : ready_) slots_.at(slot - 1)->Go();
+  ready_.clear();
+}
+
+void Station::WatchReplugs(std::function<void(int slot)> replugged) {
+  replugged_ = std::move(replugged);
+  portPresent_.clear();
+  for (const auto& slot : slots_) portPresent_.push_back(PortPresent(slot->Setup().port));
+  portWatch_.start();
+}
+
+void Station::CheckPorts() {
+  for (std::size_t index = 0; index < slots_.size(); ++index) {
+    const bool present = PortPresent(slots_[index]->Setup().port);
+    const bool cameBack = present && !portPresent_[index];
+    portPresent_[index] = present;
+    if (cameBack && replugged_) replugged_(static_cast<int>(index) + 1);
+  }
+}

@@ -1,0 +1,148 @@
+#include "station/StationFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::optional<bool> ParseYesNo(const std::string& value) {
+  const std::string word = Lower(value);
+  if (word == "yes" || word == "true" || word == "on" || word == "1") return true;
+  if (word == "no" || word == "false" || word == "off" || word == "0") return false;
+  return std::nullopt;
+}
+
+class Parser {
+ public:
+  Parser(std::string origin) : origin_(std::move(origin)) {
+    folder_ = std::filesystem::path(origin_).parent_path();
+  }
+
+  StationFileRead Parse(const std::string& text) {
+    std::istringstream lines(text);
+    std::string raw;
+    while (std::getline(lines, raw)) {
+      ++line_;
+      if (!ParseLine(Trim(raw))) return {std::nullopt, error_};
+    }
+    for (std::size_t slot = 0; slot < setup_.slotSetups.size(); ++slot) {
+      if (setup_.slotSetups[slot].port.empty()) {
+        line_ = slotLines_[slot];
+        Fail("the slot has no port (port = /dev/...)");
+        return {std::nullopt, error_};
+      }
+    }
+    return {setup_, {}};
+  }
+
+ private:
+  bool ParseLine(const std::string& line) {
+    if (line.empty() || line[0] == '#' || line[0] == ';') return true;
+    if (line.front() == '[') {
+      if (line.back() != ']') return Fail("a section name must end with ']'");
+      section_ = Lower(Trim(line.substr(1, line.size() - 2)));
+      if (section_ == "slot") {
+        setup_.slotSetups.push_back({"slot " + std::to_string(setup_.slotSetups.size() + 1), {}});
+        slotLines_.push_back(line_);
+      } else if (section_ != "station") {
+        return Fail("unknown section [" + section_ + "]; use [station] or [slot]");
+      }
+      return true;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) return Fail("expected 'key = value'");
+    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string value = Trim(line.substr(equals + 1));
+    if (section_.empty()) return Fail("'" + key + "' comes before any [station] or [slot]");
+    return section_ == "slot" ? SlotKey(key, value) : StationKey(key, value);
+  }
+
+  bool StationKey(const std::string& key, const std::string& value) {
+    if (key == "firmware") {
+      setup_.firmware = Path(value);
+    } else if (key == "sha256") {
+      if (!IsSha256Text(value)) return Fail("sha256 must be 64 hexadecimal digits");
+      setup_.expectedSha256 = Lower(value);
+    } else if (key == "log") {
+      setup_.log = Path(value);
+    } else if (key == "strict") {
+      const std::optional<bool> strict = ParseYesNo(value);
+      if (!strict) return Fail("strict must be yes or no, not '" + value + "'");
+      setup_.strict = *strict;
+    } else {
+      return Fail("unknown key '" + key + "' in [station]; use firmware, sha256, log, strict");
+    }
+    return true;
+  }
+
+  bool SlotKey(const std::string& key, const std::string& value) {
+    SlotSetup& slot = setup_.slotSetups.back();
+    if (key == "name") {
+      if (value.empty()) return Fail("the slot's name is empty");
+      slot.name = value;
+    } else if (key == "port") {
+      if (value.empty()) return Fail("the slot's port is empty");
+      slot.port = value.find('/') == std::string::npos ? value : Path(value);
+    } else {
+      return Fail("unknown key '" + key + "' in [slot]; use name, port");
+    }
+    return true;
+  }
+
+  std::string Path(const std::string& value) const {
+    const std::filesystem::path path(value);
+    if (value.empty() || path.is_absolute()) return value;
+    return (folder_ / path).string();
+  }
+
+  bool Fail(const std::string& what) {
+    error_ = origin_ + ", line " + std::to_string(line_) + ": " + what;
+    return false;
+  }
+
+  std::string origin_;
+  std::filesystem::path folder_;
+  StationSetup setup_;
+  std::vector<int> slotLines_;
+  std::string section_;
+  std::string error_;
+  int line_ = 0;
+};
+
+}  // namespace
+
+bool IsSha256Text(const std::string& text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(),
+                                          [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+StationFileRead ParseStationFile(const std::string& text, const std::string& origin) {
+  return Parser(origin).Parse(text);
+}
+
+StationFileRead ReadStationFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {std::nullopt, path + ": cannot open: " + std::strerror(errno)};
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return {std::nullopt, path + ": cannot read: " + std::strerror(errno)};
+  return ParseStationFile(text.str(), path);
+}

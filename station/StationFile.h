@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One programmer on one port.
+struct SlotSetup {
+  std::string name;  // "Fixture A"; "slot N" when the station file gives none
+  std::string port;  // the device path as the operator gave it
+};
+
+// What a station runs: the slots, the firmware and where the boards go on
+// record. The station file and the command line both fill it; the command
+// line wins.
+struct StationSetup {
+  std::vector<SlotSetup> slotSetups;
+  std::string firmware;
+  std::string expectedSha256;  // lower-case hex; empty: any file
+  std::string log;             // empty: the default log
+  bool strict = false;         // refuse a file whose load reports anything left out
+};
+
+struct StationFileRead {
+  std::optional<StationSetup> setup;
+  std::string error;  // "FILE, line N: what is wrong", when setup is empty
+};
+
+// Reads a station file, a text file the operator edits by hand:
+//
+//   # a comment
+//   [station]
+//   firmware = /srv/firmware/modem-2.4.mot
+//   sha256   = 3b5d...            (optional: refuse any other file)
+//   log      = /var/log/qz20/line3.jsonl
+//   strict   = yes
+//
+//   [slot]
+//   name = Fixture A
+//   port = /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0
+//
+//   [slot]
+//   ...
+//
+// Each [slot] section is the next slot, in order. Relative paths are taken
+// from the folder of the station file. An unknown section or key, a slot
+// without a port, or a malformed line is an error with its line number, so
+// that a typing mistake never silently changes what a line flashes.
+StationFileRead ReadStationFile(const std::string& path);
+
+// The same from text; `origin` names it in errors and gives the folder for
+// relative paths.
+StationFileRead ParseStationFile(const std::string& text, const std::string& origin);
+
+// True when text is 64 hexadecimal digits (either case).
+bool IsSha256Text(const std::string& text);
