@@ -1,0 +1,107 @@
+// The station file and the checks a firmware passes before any slot gets a byte.
+#include <gtest/gtest.h>
+
+#include "station/StationFile.h"
+#include "station/StationFirmware.h"
+#include "tests/support/MotText.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(StationFile, ReadsTheStationAndItsSlotsInOrder) {
+  const StationFileRead read = ParseStationFile(
+      "# line 3\n"
+      "[station]\n"
+      "firmware = fw/modem.mot\n"
+      "SHA256 = " +
+          std::string(64, 'A') +
+          "\n"
+          "log = /var/log/qz20/line3.jsonl\n"
+          "strict = yes\n"
+          "\n"
+          "[slot]\n"
+          "name = Fixture A\n"
+          "port = /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0\n"
+          "; the second fixture has no name\n"
+          "[slot]\n"
+          "port = ttyUSB1\n",
+      "/etc/qz20/line3.ini");
+  ASSERT_TRUE(read.setup) << read.error;
+  const StationSetup& setup = *read.setup;
+  EXPECT_EQ(setup.firmware, "/etc/qz20/fw/modem.mot");
+  EXPECT_EQ(setup.expectedSha256, std::string(64, 'a'));
+  EXPECT_EQ(setup.log, "/var/log/qz20/line3.jsonl");
+  EXPECT_TRUE(setup.strict);
+  ASSERT_EQ(setup.slotSetups.size(), 2u);
+  EXPECT_EQ(setup.slotSetups[0].name, "Fixture A");
+  EXPECT_EQ(setup.slotSetups[0].port, "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0");
+  EXPECT_EQ(setup.slotSetups[1].name, "slot 2");
+  EXPECT_EQ(setup.slotSetups[1].port, "ttyUSB1");
+}
+
+// A typing mistake never silently changes what a line flashes.
+TEST(StationFile, RefusesWhatItDoesNotUnderstandWithItsLine) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"[station]\nfirmwre = a.mot\n", "f.ini, line 2: unknown key 'firmwre'"},
+      {"[slots]\n", "f.ini, line 1: unknown section [slots]"},
+      {"port = /dev/ttyUSB0\n", "f.ini, line 1: 'port' comes before any [station] or [slot]"},
+      {"[slot]\nname = A\n", "f.ini, line 1: the slot has no port"},
+      {"[station]\nsha256 = abc\n", "f.ini, line 2: sha256 must be 64 hexadecimal digits"},
+      {"[station]\nstrict = maybe\n", "f.ini, line 2: strict must be yes or no"},
+      {"[station\n", "f.ini, line 1: a section name must end with ']'"},
+      {"[slot]\nport\n", "f.ini, line 2: expected 'key = value'"},
+  };
+  for (const auto& test : cases) {
+    const StationFileRead read = ParseStationFile(test.text, "f.ini");
+    EXPECT_FALSE(read.setup) << test.text;
+    EXPECT_EQ(read.error.rfind(test.error, 0), 0u) << read.error;
+  }
+  EXPECT_NE(ReadStationFile("/nonexistent/station.ini").error.find("cannot open"),
+            std::string::npos);
+}
+
+TEST(StationFirmware, IsReadOnceAndCheckedBeforeAnythingIsSent) {
+  TempDir dir;
+  const std::string good = dir.Write("good.mot", mot::File(mot::Run(0x8000, 0x8100, 32)));
+  const FirmwareRead read = ReadStationFirmware(good, {}, false);
+  ASSERT_TRUE(read.firmware) << read.error;
+  EXPECT_EQ(read.firmware->sha256.size(), 64u);
+  ASSERT_EQ(read.firmware->areas.size(), 1u);
+  EXPECT_EQ(read.firmware->areas[0].start, 0x8000);
+  EXPECT_EQ(read.firmware->areas[0].bytes, 256);
+  EXPECT_TRUE(ReadStationFirmware(good, read.firmware->sha256, true).firmware);
+
+  // Ten high-page records: the tenth is left out.
+  std::vector<std::string> tenHighPageRecords = mot::Run(0x8000, 0x8020, 32);
+  for (const std::string& line : mot::Run(0xFD00, 0xFD00 + 160, 16)) {
+    tenHighPageRecords.push_back(line);
+  }
+  const std::string dropped = dir.Write("dropped.mot", mot::File(tenHighPageRecords));
+  const std::string empty = dir.Write("empty.mot", mot::File({}));
+  const std::string highOnly = dir.Write("high.mot", mot::File(mot::Run(0xFD00, 0xFD40, 16)));
+  const struct {
+    std::string file;
+    std::string sha256;
+    bool strict;
+    FirmwareRefusal refusal;
+  } cases[] = {
+      {good, std::string(64, '0'), false, FirmwareRefusal::WrongFile},
+      {dir.Write("bad.mot", "S0\nS2240080000102\n"), {}, false, FirmwareRefusal::Unreadable},
+      {(dir.Path() / "missing.mot").string(), {}, false, FirmwareRefusal::Unreadable},
+      {dropped, {}, true, FirmwareRefusal::Strict},
+      {empty, {}, false, FirmwareRefusal::NotDownloadable},
+      {highOnly, {}, false, FirmwareRefusal::NotDownloadable},
+  };
+  for (const auto& test : cases) {
+    const FirmwareRead refused = ReadStationFirmware(test.file, test.sha256, test.strict);
+    EXPECT_FALSE(refused.firmware) << test.file;
+    EXPECT_EQ(refused.refusal, test.refusal) << test.file << ": " << refused.error;
+    EXPECT_FALSE(refused.error.empty());
+  }
+  EXPECT_TRUE(ReadStationFirmware(dropped, {}, false).firmware);
+}
+
+}  // namespace
