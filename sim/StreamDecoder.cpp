@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "prepare/HexText.h"
 #include "prepare/DeviceProtocol.h"
 #include "prepare/DownloadPlan.h"
+#include "prepare/HexText.h"
 
 using namespace device;
 
@@ -36,7 +36,10 @@ std::uint16_t Word(std::span<const std::uint8_t> row, int column) {
 int StreamDecoder::Feed(std::span<const std::uint8_t> bytes, Timestamp arrival) {
   commandsThisFeed_ = 0;
   if (bytes.empty()) return 0;
-  if (stream_.bytesReceived > 0 && arrival - lastArrival_ >= kDownloadPause) EndOpenUnit();
+  if (stream_.bytesReceived > 0 && arrival - lastArrival_ >= kDownloadPause) {
+    EndOpenUnit();
+    previousWriteSize_ = 0;
+  }
   arrival_ = arrival;
   lastArrival_ = arrival;
   for (const std::uint8_t byte : bytes) {
@@ -137,6 +140,7 @@ void StreamDecoder::Collect(std::uint8_t byte, std::int64_t offset) {
   if (state_ == State::FrameA || state_ == State::ExtraFrameA) size = kFrameA.size();
   if (unit_.size() < size) return;
 
+  CheckPace();
   switch (state_) {
     case State::FrameB:
       CompleteFrameB(unit_, unitStart_, unitArrival_);
@@ -462,6 +466,26 @@ void StreamDecoder::ReportSkip(std::int64_t anchorStart, const std::string& anch
 std::string StreamDecoder::AfterWhat() {
   const int next = NextRowIndex();
   return next == 0 ? "after the default rows" : "after area " + std::to_string(next - 1);
+}
+
+void StreamDecoder::CheckPace() {
+  if (paceBaudRate_ <= 0) return;
+  if (previousWriteSize_ > 0) {
+    const Timestamp lineTime(static_cast<std::int64_t>(previousWriteSize_) * 10 * 1000000 /
+                             paceBaudRate_);
+    const Timestamp gap = unitArrival_ - previousWriteArrival_;
+    if (gap < lineTime / 2) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "a write came %.2f ms after the one before, whose %zu bytes take %.2f ms on a "
+                    "%d-baud line: the host did not wait for them to leave",
+                    gap.count() / 1000.0, previousWriteSize_, lineTime.count() / 1000.0,
+                    paceBaudRate_);
+      Violation(unitStart_, text);
+    }
+  }
+  previousWriteArrival_ = unitArrival_;
+  previousWriteSize_ = unit_.size();
 }
 
 void StreamDecoder::Violation(std::int64_t offset, const std::string& text) {

@@ -25,6 +25,12 @@ class StreamDecoder {
   // it stopped (cable pulled, program ended), so what comes next starts afresh.
   static constexpr Timestamp kDownloadPause = std::chrono::seconds(2);
 
+  // From now on, a write that comes before half of the one before it could
+  // have left a line at `baudRate` (10 bits a byte) is a violation: the host
+  // did not wait for its bytes to leave, and on a real adapter its pace would
+  // slip. Half, so that a late read of the device's own never counts.
+  void CheckLinePace(int baudRate) { paceBaudRate_ = baudRate; }
+
   // Decodes bytes that arrived together; returns how many identification
   // commands "V" they held, each of which the device answers.
   int Feed(std::span<const std::uint8_t> bytes, Timestamp arrival);
@@ -75,6 +81,7 @@ class StreamDecoder {
   void ReportSkip(std::int64_t anchorStart, const std::string& anchor);
 
   void Violation(std::int64_t offset, const std::string& text);
+  void CheckPace();
   void NoteGarbage(std::uint8_t byte, std::int64_t offset);
   void FlushGarbage();
 
@@ -116,4 +123,9 @@ class StreamDecoder {
   std::int64_t garbageViolation_ = -1;  // index in violations, -1 when not listed
 
   int commandsThisFeed_ = 0;
+
+  // The write before the one being completed, for the line's pace.
+  int paceBaudRate_ = 0;
+  Timestamp previousWriteArrival_{};
+  std::size_t previousWriteSize_ = 0;
 };

@@ -22,17 +22,36 @@ constexpr std::chrono::milliseconds kTick{20};
 // The download fed write by write on the host's schedule: FrameB, default
 // rows on ticks 1, 3, 5, 7, the first row on tick 10, then one write per tick,
 // FrameA in the tick of the packet before it.
-DecodedStream DecodeOnSchedule(const Writes& writes) {
+// With a pace check, FrameA comes `frameADelay` after its packet's first byte.
+DecodedStream DecodeOnSchedule(const Writes& writes, int paceBaudRate = 0,
+                               std::chrono::microseconds frameADelay = {}) {
   StreamDecoder decoder;
+  decoder.CheckLinePace(paceBaudRate);
   int tick = 0;
   for (std::size_t i = 0; i < writes.size(); ++i) {
     if (i >= 1 && i <= 4) tick = 2 * static_cast<int>(i) - 1;
     if (i == 5) tick = 10;
-    if (i > 5 && writes[i].size() != device::kFrameA.size()) ++tick;
-    decoder.Feed(writes[i], Timestamp(tick * kTick));
+    const bool frameA = writes[i].size() == device::kFrameA.size();
+    if (i > 5 && !frameA) ++tick;
+    decoder.Feed(writes[i], Timestamp(tick * kTick) + (frameA ? frameADelay : Timestamp{}));
   }
   decoder.Finish();
   return decoder.Stream();
+}
+
+// A 62-byte packet takes 10.76 ms on a 57600-baud line: a FrameA that comes
+// right behind it was written before the packet could have left.
+TEST(SimReport, AWriteBeforeThePreviousCouldLeaveTheLineIsAViolation) {
+  TempDir dir;
+  const Writes writes = ExpectedDownloadWrites(LoadLines(dir, ThreeAreaLines()));
+  using std::chrono::microseconds;
+  EXPECT_EQ(DecodeOnSchedule(writes, 57600, microseconds(10800)).violationCount, 0);
+  const DecodedStream rushed = DecodeOnSchedule(writes, 57600, microseconds(300));
+  ASSERT_EQ(rushed.violationCount, 1);  // one FrameA, after area 0
+  EXPECT_NE(rushed.violations[0].find("whose 62 bytes take 10.76 ms on a 57600-baud line"),
+            std::string::npos)
+      << rushed.violations[0];
+  EXPECT_EQ(DecodeOnSchedule(writes, 0, microseconds(300)).violationCount, 0);
 }
 
 TEST(SimReport, TimingOfADownloadOnTheHostsSchedule) {
