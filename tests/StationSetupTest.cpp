@@ -3,6 +3,7 @@
 
 #include "station/StationFile.h"
 #include "station/StationFirmware.h"
+#include "station/UdevRule.h"
 #include "tests/support/MotText.h"
 #include "tests/support/TempDir.h"
 
@@ -102,6 +103,27 @@ TEST(StationFirmware, IsReadOnceAndCheckedBeforeAnythingIsSent) {
     EXPECT_FALSE(refused.error.empty());
   }
   EXPECT_TRUE(ReadStationFirmware(dropped, {}, false).firmware);
+}
+
+TEST(UdevRule, NamesEachProgrammerAndKeepsModemManagerAway) {
+  const std::string rule = MakeUdevRule({
+      {"/dev/ttyUSB0", 0x0403, 0x6001, "A10K3XQ2", "FT232R USB UART"},
+      {"/dev/ttyUSB1", 0x0403, 0x6001, "", ""},
+      {"/dev/ttyUSB2", 0x10c4, 0xea60, "bad\"serial*", ""},
+      {"/dev/ttyS0", 0, 0, "", ""},
+  });
+  EXPECT_NE(rule.find("SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", "
+                      "ATTRS{serial}==\"A10K3XQ2\", ENV{ID_MM_DEVICE_IGNORE}=\"1\", "
+                      "GROUP=\"dialout\", MODE=\"0660\", SYMLINK+=\"qz20-A10K3XQ2\"\n"),
+            std::string::npos)
+      << rule;
+  // No usable serial number: matched by kind, named by its socket; never a
+  // value that could break out of the rule.
+  EXPECT_NE(rule.find("ATTRS{idProduct}==\"ea60\", ENV{ID_MM_DEVICE_IGNORE}=\"1\""),
+            std::string::npos);
+  EXPECT_EQ(rule.find("bad"), std::string::npos);
+  EXPECT_EQ(rule.find("ttyS0"), std::string::npos);
+  EXPECT_NE(MakeUdevRule({}).find("No USB serial adapter is plugged in"), std::string::npos);
 }
 
 }  // namespace
