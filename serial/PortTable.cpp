@@ -62,8 +62,11 @@ std::vector<std::string> SplitPortList(std::string_view list) {
   std::vector<std::string> entries;
   std::size_t begin = 0;
   for (std::size_t at = 0; at <= list.size(); ++at) {
+    // A ':' ends an entry when the next one starts with '/' or is empty.
+    const std::string_view next = list.substr(std::min(at + 1, list.size()));
     const bool separator =
-        at == list.size() || (list[at] == ':' && (at + 1 == list.size() || list[at + 1] == '/'));
+        at == list.size() ||
+        (list[at] == ':' && (next.empty() || next.front() == '/' || next.front() == ':'));
     if (!separator) continue;
     if (at > begin) entries.emplace_back(list.substr(begin, at - begin));
     begin = at + 1;

@@ -46,7 +46,7 @@ int ComNumber(const std::string& portName);
 std::string ResolveDevice(const std::string& name);
 
 // The entries of a QZ20_PORTS value. A ':' separates two entries only where
-// the next one starts with '/' (or at the end), so that names holding ':', as
+// the next one starts with '/' or is empty, so that names holding ':', as
 // those under /dev/serial/by-path do, stay whole. Empty entries are dropped.
 std::vector<std::string> SplitPortList(std::string_view list);
 
