@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
+#include <filesystem>
+#include <system_error>
 #include <tuple>
 
 namespace {
@@ -46,25 +47,57 @@ int ComNumber(const std::string& portName) {
   return std::atoi(name.c_str() + 3);
 }
 
-PortTable::PortTable(std::vector<std::string> devices) : devices_(std::move(devices)) {
-  if (devices_.size() > static_cast<std::size_t>(kHighestPort)) devices_.resize(kHighestPort);
+std::string ResolveDevice(const std::string& name) {
+  if (name.empty() || name.front() == '/') return name;
+  if (name.find('/') == std::string::npos) return "/dev/" + name;
+  std::string_view relative = name;
+  while (relative.starts_with("./")) relative.remove_prefix(2);
+  std::error_code failure;
+  const std::filesystem::path here = std::filesystem::current_path(failure);
+  if (failure) return name;
+  return (here / relative).string();
+}
+
+std::vector<std::string> SplitPortList(std::string_view list) {
+  std::vector<std::string> entries;
+  std::size_t begin = 0;
+  for (std::size_t at = 0; at <= list.size(); ++at) {
+    // A ':' ends an entry when the next one starts with '/' or is empty.
+    const std::string_view next = list.substr(std::min(at + 1, list.size()));
+    const bool separator =
+        at == list.size() ||
+        (list[at] == ':' && (next.empty() || next.front() == '/' || next.front() == ':'));
+    if (!separator) continue;
+    if (at > begin) entries.emplace_back(list.substr(begin, at - begin));
+    begin = at + 1;
+  }
+  return entries;
+}
+
+PortTable::PortTable(const std::vector<std::string>& devices) {
+  for (const std::string& device : devices) {
+    if (devices_.size() == static_cast<std::size_t>(kHighestPort)) break;
+    devices_.push_back(ResolveDevice(device));
+  }
 }
 
 PortTable PortTable::FromSystem() {
   std::vector<std::string> devices;
   if (const char* pinned = std::getenv("QZ20_PORTS"); pinned != nullptr) {
-    std::stringstream list(pinned);
-    std::string device;
-    while (std::getline(list, device, ':')) {
-      if (!device.empty()) devices.push_back(device);
+    devices = SplitPortList(pinned);
+  } else {
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+      devices.push_back(info.systemLocation().toStdString());
     }
-    return PortTable(std::move(devices));
+    SortSerialDevices(devices);
   }
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    devices.push_back(info.systemLocation().toStdString());
-  }
-  SortSerialDevices(devices);
-  return PortTable(std::move(devices));
+  PortTable table(devices);
+  table.fromSystem_ = true;
+  return table;
+}
+
+void PortTable::Refresh() {
+  if (fromSystem_) devices_ = FromSystem().devices_;
 }
 
 std::optional<std::string> PortTable::DeviceFor(const std::string& portName) const {
@@ -73,8 +106,14 @@ std::optional<std::string> PortTable::DeviceFor(const std::string& portName) con
   return devices_[static_cast<std::size_t>(number - 1)];
 }
 
+std::string PortTable::Describe(const std::string& portName) const {
+  const std::optional<std::string> device = DeviceFor(portName);
+  if (!device) return portName;
+  return *device + " (COM" + std::to_string(ComNumber(portName)) + ")";
+}
+
 bool PortTable::PortExists(int portNumber) {
-  if (portNumber <= 0 || portNumber > static_cast<int>(devices_.size())) return false;
+  const std::optional<std::string> device = DeviceFor("COM" + std::to_string(portNumber));
   struct stat status {};
-  return ::stat(devices_[static_cast<std::size_t>(portNumber - 1)].c_str(), &status) == 0;
+  return device && ::stat(device->c_str(), &status) == 0;
 }

@@ -11,6 +11,8 @@
 
 #include "control/WindowOperations.h"
 #include "serial/LineSettings.h"
+#include "serial/OpenFailure.h"
+#include "serial/PortHolders.h"
 #include "serial/PortTable.h"
 
 namespace {
@@ -27,25 +29,13 @@ constexpr milliseconds kWriteConstant{10};
 // the drain at once; this bound only keeps a stuck device from hanging us, and
 // must not mistake a busy machine for one.)
 constexpr milliseconds kDrainSlack{1000};
+// What the last step of the drain, the adapter's own transmitter, is given at
+// least, however long the queue took.
+constexpr milliseconds kFinalDrainFloor{100};
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
-}
-
-std::string OpenFailureHint(const std::string& device, QSerialPort::SerialPortError error) {
-  if (error == QSerialPort::DeviceNotFoundError) {
-    return "The device does not exist: the programmer may have been unplugged.";
-  }
-  if (error == QSerialPort::PermissionError) {
-    if (::access(device.c_str(), R_OK | W_OK) != 0) {
-      return "Permission denied: add your user to the 'dialout' group "
-             "(sudo usermod -aG dialout $USER), then log out and in again.";
-    }
-    return "The port is held by another program (another qz20, a terminal program, "
-           "ModemManager). Close it and try again.";
-  }
-  return {};
 }
 
 QSerialPort::Parity ToParity(char parity) {
@@ -69,41 +59,61 @@ QSerialPort::StopBits ToStopBits(double stopBits) {
   return QSerialPort::OneStop;
 }
 
+std::string NotAvailable(const std::string& deviceName) {
+  return "Com Port " + deviceName + " not available.";
+}
+
 }  // namespace
 
-SerialPort::SerialPort(WindowOperations& window, const PortTable& table)
-    : window_(window), table_(table) {}
+int SerialPort::DrainOutput(int fd) { return ::tcdrain(fd); }
+
+SerialPort::SerialPort(WindowOperations& window, const PortTable& table,
+                       BoundedDrain::DrainFunction drain)
+    : window_(window), table_(table), drain_(std::move(drain)) {}
 
 SerialPort::~SerialPort() { ClosePort(); }
 
 bool SerialPort::IsOpen() const { return port_ && port_->isOpen(); }
 
-void SerialPort::ShowOpenFailure(const std::string& deviceName, const std::string& device) {
-  std::string details = device + ": " + port_->errorString().toStdString() + ".";
-  const std::string hint = OpenFailureHint(device, port_->error());
-  if (!hint.empty()) details += "\n" + hint;
-  window_.ShowMessage(
-      {"Com Port " + deviceName + " not available.", details, MessageIcon::Exclamation});
+std::string SerialPort::DescribePort(const std::string& deviceName) const {
+  return table_.Describe(deviceName);
+}
+
+bool SerialPort::Refuse(const std::string& deviceName, const std::string& details) {
+  ClosePort();
+  window_.ShowMessage({NotAvailable(deviceName), details, MessageIcon::Exclamation});
+  return false;
 }
 
 bool SerialPort::OpenPort(const std::string& deviceName, const std::string& settings) {
   ClosePort();
   const std::optional<std::string> device = table_.DeviceFor(deviceName);
   if (!device) {
-    window_.ShowMessage({"Com Port " + deviceName + " not available.",
-                         deviceName + " is not in the port table (" +
-                             std::to_string(table_.Devices().size()) +
-                             " ports; set QZ20_PORTS to choose the devices).",
-                         MessageIcon::Exclamation});
-    return false;
+    return Refuse(deviceName, deviceName + " is not in the port table (" +
+                                  std::to_string(table_.Devices().size()) +
+                                  " ports; set QZ20_PORTS to choose the devices).");
   }
 
+  // One device, one opener, whatever name each uses: neither the lock file
+  // (made per name) nor the kernel's exclusive flag (which root passes) can
+  // see that, so the open descriptors of every process are asked. Before the
+  // open, so that a held device's line is not touched; after it, because each
+  // opener looks only once its own descriptor exists: of two that race, the
+  // one that looks last sees the other.
+  if (std::vector<PortHolder> holders = FindPortHolders(*device, -1); !holders.empty()) {
+    return Refuse(deviceName, OpenFailureDetails({*device, "", false, std::move(holders)}));
+  }
   port_ = std::make_unique<QSerialPort>();
   port_->setPortName(QString::fromStdString(*device));
   if (!port_->open(QIODevice::ReadWrite)) {
-    ShowOpenFailure(deviceName, *device);
-    port_.reset();
-    return false;
+    const bool denied = port_->error() == QSerialPort::PermissionError;
+    OpenFailureCause cause{*device, port_->errorString().toStdString(), denied, {}};
+    if (denied) cause.holders = FindPortHolders(*device, -1);
+    return Refuse(deviceName, OpenFailureDetails(cause));
+  }
+  if (std::vector<PortHolder> holders = FindPortHolders(*device, port_->handle());
+      !holders.empty()) {
+    return Refuse(deviceName, OpenFailureDetails({*device, "", false, std::move(holders)}));
   }
 
   // The time-outs are kept by Write and ReadPort themselves; nothing to set here.
@@ -159,13 +169,23 @@ std::string SerialPort::ReadPort() {
 }
 
 std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
-  if (!IsOpen() || bytes.size() > kMaxWrite) return 0;
+  using Kind = WriteFailure::Kind;
+  if (!IsOpen()) {
+    lastWriteFailure_ = {Kind::NoPort, 0, "no port is open"};
+    return 0;
+  }
+  if (bytes.size() > kMaxWrite) {
+    lastWriteFailure_ = {Kind::NotHandedOver, 0, "a write carries at most 255 bytes"};
+    return 0;
+  }
   std::copy(bytes.begin(), bytes.end(), ioBuffer_.begin());
   ioBuffer_[bytes.size()] = 0;
 
   const auto count = static_cast<qint64>(bytes.size());
-  const auto deadline = Clock::now() + kWriteConstant + milliseconds(bytes.size());
+  const milliseconds allowed = kWriteConstant + milliseconds(bytes.size());
+  const auto deadline = Clock::now() + allowed;
   if (port_->write(reinterpret_cast<const char*>(ioBuffer_.data()), count) != count) {
+    lastWriteFailure_ = {Kind::NotHandedOver, 0, port_->errorString().toStdString()};
     port_->clear(QSerialPort::Output);
     return 0;
   }
@@ -177,27 +197,56 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
   // one last try without waiting tells a late program from a stuck port.
   if (port_->bytesToWrite() > 0 && port_->error() == QSerialPort::NoError) port_->flush();
   const qint64 unsent = port_->bytesToWrite();
-  if (unsent > 0) port_->clear(QSerialPort::Output);
   const auto written = static_cast<std::size_t>(count - unsent);
-  if (!FlushPort()) return 0;
+  lastWriteFailure_ = {};
+  if (unsent > 0) {
+    const bool failed = port_->error() != QSerialPort::NoError;
+    lastWriteFailure_ = {Kind::NotHandedOver, written,
+                         failed ? port_->errorString().toStdString()
+                                : "the port did not take the bytes within " +
+                                      std::to_string(allowed.count()) + " ms"};
+    port_->clear(QSerialPort::Output);
+  }
+  if (const std::optional<std::string> stuck = Drain()) {
+    if (unsent == 0) lastWriteFailure_ = {Kind::NotConfirmed, written, *stuck};
+    return 0;
+  }
   bytesWritten_ += static_cast<std::int64_t>(written);
   return written;
 }
 
 bool SerialPort::FlushPort() {
-  if (!IsOpen()) return false;
+  if (!IsOpen()) {
+    lastWriteFailure_ = {WriteFailure::Kind::NoPort, 0, "no port is open"};
+    return false;
+  }
+  const std::optional<std::string> stuck = Drain();
+  lastWriteFailure_ = {};
+  if (stuck) lastWriteFailure_ = {WriteFailure::Kind::NotConfirmed, 0, *stuck};
+  return !stuck;
+}
+
+std::optional<std::string> SerialPort::Drain() {
   const int fd = port_->handle();
   // Bytes still in the driver's queue take their time on the line.
   int pending = 0;
   ::ioctl(fd, TIOCOUTQ, &pending);
   const auto lineTime = milliseconds(pending * 10 * 1000 / std::max<qint32>(port_->baudRate(), 1));
-  const auto deadline = Clock::now() + lineTime + kDrainSlack;
+  const milliseconds allowed = lineTime + kDrainSlack;
+  const auto deadline = Clock::now() + allowed;
   while (::ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0) {
     if (Clock::now() >= deadline) {
       port_->clear(QSerialPort::Output);
-      return false;
+      return std::to_string(pending) + " bytes did not leave the port within " +
+             std::to_string(allowed.count()) + " ms";
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  return ::tcdrain(fd) == 0;
+  // The adapter's own transmitter last: the platform's drain has no limit of
+  // its own, so it is waited for at most until the deadline.
+  const milliseconds left = std::max(milliseconds(MillisecondsLeft(deadline)), kFinalDrainFloor);
+  const BoundedDrain::Result drained = drain_.Drain(fd, left);
+  if (drained.kind == BoundedDrain::Result::Kind::Drained) return std::nullopt;
+  if (drained.kind == BoundedDrain::Result::Kind::TimedOut) port_->clear(QSerialPort::Output);
+  return drained.reason;
 }

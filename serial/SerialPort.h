@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "serial/BoundedDrain.h"
 #include "serial/SerialLink.h"
 
 class QSerialPort;
@@ -12,13 +14,15 @@ class PortTable;
 class WindowOperations;
 
 // The one serial port to the programmer, over QSerialPort. It opens
-// "\\.\COMn" as the n-th device of the port table, exclusively, raw, without
-// flow control. Reads and writes are bounded in time, so that no operation can
-// hang on a silent or vanished device; open failures are shown through the
-// window with the device, the system's reason and a hint.
+// "\\.\COMn" as the n-th device of the port table, raw, without flow control,
+// and only when no other descriptor holds that device, whatever name it was
+// opened by. Reads, writes and drains are bounded in time, so that no
+// operation can hang on a silent, stuck or vanished device; open failures are
+// shown through the window with the device, the system's reason and a hint.
 class SerialPort : public SerialLink {
  public:
-  SerialPort(WindowOperations& window, const PortTable& table);
+  SerialPort(WindowOperations& window, const PortTable& table,
+             BoundedDrain::DrainFunction drain = DrainOutput);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -29,9 +33,14 @@ class SerialPort : public SerialLink {
   std::string ReadPort() override;
   // Bounded: false also when the bytes did not leave in time.
   bool FlushPort() override;
+  // "/dev/ttyUSB0 (COM1)" for "\\.\COM1"; the name itself outside the table.
+  std::string DescribePort(const std::string& deviceName) const override;
 
   bool IsOpen() const;
   std::int64_t BytesWritten() const { return bytesWritten_; }
+
+  // The platform's drain: tcdrain.
+  static int DrainOutput(int fd);
 
  protected:
   // One write of up to 255 bytes: handed to the port within 10 ms + 1 ms per
@@ -40,11 +49,14 @@ class SerialPort : public SerialLink {
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:
-  void ShowOpenFailure(const std::string& deviceName, const std::string& device);
+  // Why the output did not drain in time; empty when it did.
+  std::optional<std::string> Drain();
+  bool Refuse(const std::string& deviceName, const std::string& details);
 
   WindowOperations& window_;
   const PortTable& table_;
   std::unique_ptr<QSerialPort> port_;
+  BoundedDrain drain_;
   // Shared by reads and writes; a zero byte follows the data of a write.
   std::array<std::uint8_t, 256> ioBuffer_{};
   std::int64_t bytesWritten_ = 0;

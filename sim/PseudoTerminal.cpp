@@ -1,6 +1,7 @@
 #include "sim/PseudoTerminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,22 +29,17 @@ bool PseudoTerminal::Open(std::string& error) {
     return false;
   }
   path_ = name;
-  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) {
-    error = Reason(("open " + path_).c_str());
-    HangUp();
-    return false;
-  }
   // Raw, so that no byte is translated, swallowed or echoed before the host
-  // sets its own line settings (the line settings are shared by every open).
+  // sets its own line settings. The line settings belong to the host's end;
+  // asked through the master they act on it, and they outlive each open.
   termios settings{};
-  if (tcgetattr(slave_, &settings) != 0) {
+  if (tcgetattr(master_, &settings) != 0) {
     error = Reason("tcgetattr");
     HangUp();
     return false;
   }
   cfmakeraw(&settings);
-  if (tcsetattr(slave_, TCSANOW, &settings) != 0) {
+  if (tcsetattr(master_, TCSANOW, &settings) != 0) {
     error = Reason("tcsetattr");
     HangUp();
     return false;
@@ -53,9 +49,13 @@ bool PseudoTerminal::Open(std::string& error) {
   return true;
 }
 
+bool PseudoTerminal::HostPresent() const {
+  if (master_ < 0) return false;
+  pollfd line{master_, 0, 0};
+  return poll(&line, 1, 0) >= 0 && !(line.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 void PseudoTerminal::HangUp() {
   if (master_ >= 0) close(master_);
-  if (slave_ >= 0) close(slave_);
   master_ = -1;
-  slave_ = -1;
 }

@@ -3,7 +3,8 @@
 #include <string>
 
 // The device end of a pseudo-terminal. The host opens the slave (/dev/pts/N)
-// as its serial port; the device reads and writes the master.
+// as its serial port; the device reads and writes the master and, like a real
+// device, never holds the host's end open itself.
 class PseudoTerminal {
  public:
   PseudoTerminal() = default;
@@ -13,9 +14,12 @@ class PseudoTerminal {
 
   // Returns false with the reason in `error`.
   bool Open(std::string& error);
-  // Closes both ends the device holds, as a pulled cable would: the host's
-  // port is hung up and its writes fail.
+  // Closes the device's end, as a pulled cable would: the host's port is hung
+  // up and its writes fail.
   void HangUp();
+  // False from the moment the host closes its port until a host opens it
+  // again: the master then reads as hung up.
+  bool HostPresent() const;
 
   bool IsOpen() const { return master_ >= 0; }
   int Master() const { return master_; }
@@ -23,8 +27,5 @@ class PseudoTerminal {
 
  private:
   int master_ = -1;
-  // Held open so that the master sees no hang-up when the host closes its
-  // port between the probe and the real open.
-  int slave_ = -1;
   std::string path_;
 };

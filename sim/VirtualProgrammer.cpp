@@ -13,6 +13,8 @@
 namespace {
 constexpr std::size_t kReadSize = 4096;
 constexpr std::size_t kMaxProblems = 20;
+// How often the device looks for a host while none has the port open.
+constexpr std::chrono::milliseconds kHostLookInterval{5};
 }  // namespace
 
 VirtualProgrammer::VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour)
@@ -26,10 +28,14 @@ SessionEnd VirtualProgrammer::Run(int signalFd) {
     Clock::time_point wakeAt = lastByte_ + behaviour_.idleTimeout;
     if (repliesDue_.empty() && now >= wakeAt) break;
     if (!repliesDue_.empty()) wakeAt = std::min(wakeAt, repliesDue_.front());
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+    // A hung-up master is always ready, so while no host has the port open it
+    // is not watched but looked at again shortly.
+    if (hostAbsent_) wait = std::min(wait, kHostLookInterval);
 
-    pollfd watched[2] = {{terminal_.Master(), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    const int ready = poll(watched, 2, static_cast<int>(std::clamp<long long>(wait, 0, 60000)));
+    pollfd watched[2] = {{hostAbsent_ ? -1 : terminal_.Master(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    const int ready =
+        poll(watched, 2, static_cast<int>(std::clamp<long long>(wait.count(), 0, 60000)));
     if (ready < 0) {
       if (errno == EINTR) continue;
       problems_.push_back(std::string("poll: ") + std::strerror(errno));
@@ -40,20 +46,30 @@ SessionEnd VirtualProgrammer::Run(int signalFd) {
       end = SessionEnd::Signal;
       break;
     }
-    if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      if (!ReadBurst()) {
-        end = SessionEnd::HangUp;
-        break;
-      }
-      if (behaviour_.hangupAfter && received_ >= *behaviour_.hangupAfter) {
-        terminal_.HangUp();
-        end = SessionEnd::HungUpAfter;
-        break;
-      }
+    if (!ServeLine(watched[0].revents)) {
+      end = SessionEnd::HangUp;
+      break;
+    }
+    if (behaviour_.hangupAfter && received_ >= *behaviour_.hangupAfter) {
+      terminal_.HangUp();
+      end = SessionEnd::HungUpAfter;
+      break;
     }
   }
   decoder_.Finish();
   return end;
+}
+
+bool VirtualProgrammer::ServeLine(short events) {
+  if (hostAbsent_) {
+    pollfd line{terminal_.Master(), POLLIN, 0};
+    if (poll(&line, 1, 0) < 0) return errno == EINTR;
+    events = line.revents;
+  }
+  // The bytes a host wrote before it closed its port are still read.
+  if (events & (POLLIN | POLLERR)) return ReadBurst();
+  hostAbsent_ = (events & POLLHUP) != 0;
+  return true;
 }
 
 bool VirtualProgrammer::ReadBurst() {
@@ -66,7 +82,9 @@ bool VirtualProgrammer::ReadBurst() {
   }
   const ssize_t count = read(terminal_.Master(), buffer, wanted);
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  // EIO: no slave end is open any more.
+  // EIO: the host has closed its port, and may open it again.
+  hostAbsent_ = count < 0 && errno == EIO;
+  if (hostAbsent_) return true;
   if (count <= 0) return false;
 
   const Clock::time_point now = Clock::now();
@@ -86,7 +104,8 @@ void VirtualProgrammer::SendDueReplies(Clock::time_point now) {
   while (!repliesDue_.empty() && repliesDue_.front() <= now) {
     repliesDue_.pop_front();
     const std::string& reply = behaviour_.reply;
-    if (reply.empty()) continue;
+    // Nobody listens: the answer is lost, and not kept for the next opener.
+    if (reply.empty() || !terminal_.HostPresent()) continue;
     // One write: the host reads the answer as one burst.
     const ssize_t written = write(terminal_.Master(), reply.data(), reply.size());
     if (written == static_cast<ssize_t>(reply.size())) {

@@ -24,13 +24,16 @@ struct DeviceBehaviour {
 enum class SessionEnd {
   IdleTimeout,  // no byte came for the idle time
   Signal,       // SIGINT or SIGTERM
-  HangUp,       // the line went away
+  HangUp,       // the device's own end failed
   HungUpAfter,  // the device hung up after the bytes it was told to take
   Failure,      // poll failed
 };
 
 // The programmer on a pseudo-terminal: reads the master, timestamps each
 // burst, feeds the decoder and answers the identification commands it finds.
+// A host may close its port and open it again (a probe, then the download):
+// while no host has it open, the device waits for one, and an answer due then
+// is lost, as on a real line that nobody listens to.
 class VirtualProgrammer {
  public:
   VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour);
@@ -47,8 +50,10 @@ class VirtualProgrammer {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // Returns false when the line is gone.
+  // Returns false when the device's end failed.
   bool ReadBurst();
+  // Reads what the host sent, or notes that no host has the port open.
+  bool ServeLine(short events);
   void SendDueReplies(Clock::time_point now);
   void Capture(const std::uint8_t* bytes, std::size_t count);
 
@@ -60,5 +65,6 @@ class VirtualProgrammer {
   std::deque<Clock::time_point> repliesDue_;
   std::int64_t received_ = 0;
   bool identified_ = false;
+  bool hostAbsent_ = false;  // the host closed its port; none has opened it since
   std::vector<std::string> problems_;
 };

@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSerialPort>
+#include <QThread>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -32,8 +36,6 @@ constexpr const char* kDone = "Download terminato";
 constexpr const char* kCom1NotAvailable = "Com Port \\\\.\\COM1 not available.";
 constexpr const char* kCom1ProbeFailed = "\\\\.\\COM1 Not available!";
 
-constexpr int kCliBoundMs = 60000;
-
 constexpr std::filesystem::perms kOpenToAll =
     std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
@@ -41,39 +43,13 @@ constexpr std::filesystem::perms kOpenToAll =
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-struct CliRun {
-  bool ended = false;    // ended by itself within the bound
-  bool crashed = false;  // ended by a signal
-  int exitCode = -1;
-  std::string err;
-};
-
-CliRun RunProgram(
-    const QString& program, const QStringList& arguments,
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  process.closeWriteChannel();
-  CliRun run;
-  run.ended = process.waitForFinished(kCliBoundMs);
-  if (!run.ended) {
-    process.kill();
-    process.waitForFinished(kCliBoundMs);
-  }
-  run.crashed = process.exitStatus() != QProcess::NormalExit;
-  run.exitCode = process.exitCode();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
-}
-
-CliRun DownloadOn(const std::string& file, const std::string& device) {
+ProgramRun DownloadOn(const std::string& file, const std::string& device) {
   return RunProgram(QZ20_CLI, {"download", Q(file), "--port", Q(device)});
 }
 
 // The run ended by itself with `exitCode`, its output shows `messages` in this
 // order, and a failed run never claims that the download ended.
-void ExpectEnding(const CliRun& run, int exitCode, const std::vector<std::string>& messages) {
+void ExpectEnding(const ProgramRun& run, int exitCode, const std::vector<std::string>& messages) {
   ASSERT_TRUE(run.ended) << "did not end within the bound:\n" << run.err;
   ASSERT_FALSE(run.crashed) << "ended by a signal:\n" << run.err;
   EXPECT_EQ(run.exitCode, exitCode) << run.err;
@@ -113,7 +89,7 @@ class FaultMatrix : public ::testing::Test {
 // message. Any later hang-up breaks a write of the download.
 TEST_F(FaultMatrix, AHangUpAnywhereInTheDownloadEndsItWithAWriteError) {
   const std::string file = dir.Write("fw.mot", ThreeAreaImage());
-  const CliRun capture = RunProgram(QZ20_CLI, {"capture", Q(file), "-o", Q(Path("wire.bin"))});
+  const ProgramRun capture = RunProgram(QZ20_CLI, {"capture", Q(file), "-o", Q(Path("wire.bin"))});
   ASSERT_TRUE(capture.ended && !capture.crashed && capture.exitCode == 0) << capture.err;
   const auto downloadBytes =
       static_cast<std::int64_t>(std::filesystem::file_size(Path("wire.bin")));
@@ -135,7 +111,7 @@ TEST_F(FaultMatrix, AHangUpAnywhereInTheDownloadEndsItWithAWriteError) {
                                                             QString::number(hangUpAfter)});
     ASSERT_FALSE(sim.Device().empty());
 
-    const CliRun run = DownloadOn(file, sim.Device());
+    const ProgramRun run = DownloadOn(file, sim.Device());
     if (hangUpAfter <= kIdentifyBytes) {
       // The probe fails either way: on the missing answer, or, when the
       // hang-up overtakes the drain of the "V", on the write itself.
@@ -190,7 +166,7 @@ TEST_F(FaultMatrix, AProgrammerOnTheSecondPortOnlyGetsTheWholeImage) {
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QZ20_PORTS", Q(silent.Device() + ":" + programmer.Device()));
-  const CliRun run = RunProgram(QZ20_CLI, {"download", Q(file)}, environment);
+  const ProgramRun run = RunProgram(QZ20_CLI, {"download", Q(file)}, {environment, {}});
   ExpectEnding(run, 0, {kPresent, kDone});
 
   EXPECT_EQ(programmer.Finish(true), 0);
@@ -204,24 +180,122 @@ TEST_F(FaultMatrix, AProgrammerOnTheSecondPortOnlyGetsTheWholeImage) {
   EXPECT_EQ(asked["bytes_received"].toInt(), 1);
 }
 
-// Another program holds the port the way qz20 itself would: through QSerialPort,
-// whose lock file keeps out a second opener even when it runs as root (the
-// kernel's exclusive flag does not stop root).
+// Reads the file `name` of process `pid` under /proc; empty when it is gone.
+std::string ProcText(qint64 pid, const char* name) {
+  QFile file(QString("/proc/%1/%2").arg(pid).arg(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().trimmed().toStdString();
+}
+
+// A program that holds the device without taking any lock, as a terminal
+// program or a shell redirection does: `sleep 30 <DEVICE`.
+class LocklessHolder {
+ public:
+  explicit LocklessHolder(const std::string& device) {
+    process_.start("sh", {"-c", Q("exec sleep 30 <" + device)});
+    process_.waitForStarted(kProgramBoundMs);
+    // The redirection is in place once the shell has become sleep.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ProcText(process_.processId(), "comm") != "sleep" &&
+           std::chrono::steady_clock::now() < end) {
+      QThread::msleep(5);
+    }
+  }
+  ~LocklessHolder() {
+    process_.kill();
+    process_.waitForFinished(kProgramBoundMs);
+  }
+  LocklessHolder(const LocklessHolder&) = delete;
+  LocklessHolder& operator=(const LocklessHolder&) = delete;
+  qint64 Pid() const { return process_.processId(); }
+
+ private:
+  QProcess process_;
+};
+
+std::string HeldBy(const std::string& name, qint64 pid) {
+  return name + " (pid " + std::to_string(pid) + ")";
+}
+
+// A port another program holds is never written to, whether that program
+// takes a lock (QSerialPort here, in this test's own process) or none (a
+// shell's redirection), and the message names the holder and its pid.
 TEST_F(FaultMatrix, APortHeldByAnotherProgramIsNotAvailable) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 200, 32)));
-  SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+  for (const bool withLock : {true, false}) {
+    SCOPED_TRACE(withLock ? "held with a lock" : "held without a lock");
+    SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+    ASSERT_FALSE(sim.Device().empty());
+    QSerialPort port(Q(sim.Device()));
+    std::optional<LocklessHolder> lockless;
+    std::string holder;
+    if (withLock) {
+      ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+      holder = HeldBy(ProcText(QCoreApplication::applicationPid(), "comm"),
+                      QCoreApplication::applicationPid());
+    } else {
+      lockless.emplace(sim.Device());
+      holder = HeldBy("sleep", lockless->Pid());
+    }
+
+    const ProgramRun run = DownloadOn(file, sim.Device());
+    ExpectEnding(run, 3,
+                 {kCom1NotAvailable, sim.Device() + ": ", "held by another program", holder,
+                  kCom1ProbeFailed});
+    EXPECT_EQ(run.err.find(kNoDevice), std::string::npos) << run.err;
+
+    port.close();
+    lockless.reset();
+    sim.Finish(true);
+    EXPECT_EQ(ReadSimReport(Path("report.json"))["bytes_received"].toInt(), 0);
+  }
+}
+
+// A second download that names the same programmer another way (here its
+// symlink) is refused while the first runs, as root too, and the first gets
+// every byte of its download and nothing else.
+TEST_F(FaultMatrix, ASecondDownloadByAnotherNameIsRefusedAndTheFirstCompletesUntouched) {
+  const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 9000, 32)));
+  const ProgramRun capture = RunProgram(QZ20_CLI, {"capture", Q(file), "-o", Q(Path("wire.bin"))});
+  ASSERT_TRUE(capture.ended && capture.exitCode == 0) << capture.err;
+  const std::string link = Path("programmer");
+  SimProcess sim(QZ20_SIM,
+                 ReportTo("report.json") + QStringList{"--link", Q(link), "--expect", Q(file),
+                                                       "--capture", Q(Path("received.bin"))});
   ASSERT_FALSE(sim.Device().empty());
-  QSerialPort holder(Q(sim.Device()));
-  ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
 
-  const CliRun run = DownloadOn(file, sim.Device());
-  ExpectEnding(run, 3,
-               {kCom1NotAvailable, sim.Device(), "held by another program", kCom1ProbeFailed});
-  EXPECT_EQ(run.err.find(kNoDevice), std::string::npos) << run.err;
+  QProcess first;
+  first.start(QZ20_CLI, {"download", Q(file), "--port", Q(sim.Device())});
+  first.closeWriteChannel();
+  std::string firstErr;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (firstErr.find(kPresent) == std::string::npos && std::chrono::steady_clock::now() < end &&
+         first.state() != QProcess::NotRunning) {
+    first.waitForReadyRead(100);
+    firstErr += first.readAllStandardError().toStdString();
+  }
+  ASSERT_NE(firstErr.find(kPresent), std::string::npos) << firstErr;
 
-  holder.close();
-  sim.Finish(true);
-  EXPECT_EQ(ReadSimReport(Path("report.json"))["bytes_received"].toInt(), 0);
+  const ProgramRun second = DownloadOn(file, link);
+  ExpectEnding(second, 3,
+               {kCom1NotAvailable, link + ": ", "held by another program",
+                HeldBy("qz20-cli", first.processId()), kCom1ProbeFailed});
+  EXPECT_NE(first.state(), QProcess::NotRunning) << "the first download ended too soon to tell";
+
+  ASSERT_TRUE(first.waitForFinished(kProgramBoundMs));
+  firstErr += first.readAllStandardError().toStdString();
+  EXPECT_EQ(first.exitCode(), 0) << firstErr;
+  EXPECT_NE(firstErr.find(kDone), std::string::npos) << firstErr;
+
+  EXPECT_EQ(sim.Finish(true), 0);
+  const QJsonObject report = ReadSimReport(Path("report.json"));
+  EXPECT_EQ(report["v_commands"].toInt(), 1);
+  EXPECT_TRUE(report["violations"].toArray().isEmpty());
+  EXPECT_TRUE(report["expect"].toObject()["match"].toBool());
+  QFile wire(Q(Path("wire.bin")));
+  QFile received(Q(Path("received.bin")));
+  ASSERT_TRUE(wire.open(QIODevice::ReadOnly) && received.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(received.readAll() == "V" + wire.readAll()) << "not byte for byte the download";
 }
 
 // The port table lists a port when its device exists, and the first probe tick
@@ -270,7 +344,7 @@ TEST_F(FaultMatrix, ADeviceTheUserMayNotOpenGivesTheDialoutHint) {
   SimProcess sim(QZ20_SIM, ReportTo("report.json"));
   ASSERT_FALSE(sim.Device().empty());
 
-  const CliRun run =
+  const ProgramRun run =
       RunProgram("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", Q(cli),
                              "download", Q(file), "--port", Q(sim.Device())});
   ExpectEnding(run, 3,

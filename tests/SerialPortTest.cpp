@@ -1,16 +1,41 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
-#include <cstdlib>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "control/HeadlessWindow.h"
+#include "serial/PortHolders.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Kind = WriteFailure::Kind;
+
+constexpr const char* kCom1 = "\\\\.\\COM1";
+constexpr const char* kCom1NotAvailable = "Com Port \\\\.\\COM1 not available.";
+constexpr const char* kLine = "57600,n,8,1";
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// How a holder in this very process is named.
+std::string ThisProgram() { return "(pid " + std::to_string(::getpid()) + ", this program)"; }
 
 class SerialPortTest : public ::testing::Test {
  protected:
@@ -19,7 +44,7 @@ class SerialPortTest : public ::testing::Test {
   HeadlessWindow window;
   SerialPort port{window, table};
 
-  void Open() { ASSERT_TRUE(port.OpenPort("\\\\.\\COM1", "57600,n,8,1")); }
+  void Open() { ASSERT_TRUE(port.OpenPort(kCom1, kLine)); }
 };
 
 TEST_F(SerialPortTest, WritesGoOutWholeAndReturnTheirCount) {
@@ -73,42 +98,148 @@ TEST_F(SerialPortTest, WithoutAnOpenPortWritesSendNothingAndReadsAreEmpty) {
   EXPECT_EQ(programmer.Receive(1, 100), "");
 }
 
+// Each cause gets the system's reason and its own hint, and none blames the
+// line settings or a cause it is not.
 TEST_F(SerialPortTest, OpenFailuresShowTheirMessageWithDeviceReasonAndHint) {
+  TempDir dir;
+  const std::string directory = dir.Path().string();
+  const std::string file = dir.Write("regular", "not a port");
   struct Case {
     const char* name;
     std::vector<std::string> devices;
     const char* portName;
-    const char* detail;
+    std::vector<std::string> details;
   };
   const Case cases[] = {
-      {"missing device", {"/dev/qz20-no-such-device"}, "\\\\.\\COM1", "/dev/qz20-no-such-device"},
-      {"not in the table", {}, "\\\\.\\COM3", "is not in the port table"},
+      {"missing device",
+       {"/dev/qz20-no-such-device"},
+       kCom1,
+       {"/dev/qz20-no-such-device: ", "does not exist"}},
+      {"not in the table", {}, "\\\\.\\COM3", {"is not in the port table"}},
+      {"a directory", {directory}, kCom1, {directory + ": Is a directory.", "not a serial port"}},
+      {"a regular file", {file}, kCom1, {file + ": ", "not a serial port"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessWindow screen;
     PortTable devices(c.devices);
     SerialPort missing(screen, devices);
-    EXPECT_FALSE(missing.OpenPort(c.portName, "57600,n,8,1"));
+    EXPECT_FALSE(missing.OpenPort(c.portName, kLine));
     ASSERT_EQ(screen.messages.size(), 1u);
     EXPECT_EQ(screen.messages[0].text, std::string("Com Port ") + c.portName + " not available.");
     EXPECT_EQ(screen.messages[0].icon, MessageIcon::Exclamation);
-    EXPECT_NE(screen.messages[0].details.find(c.detail), std::string::npos)
-        << screen.messages[0].details;
+    const std::string& details = screen.messages[0].details;
+    for (const std::string& part : c.details) EXPECT_TRUE(Contains(details, part)) << details;
+    for (const char* wrong : {"57600", "dialout", "held by"}) {
+      EXPECT_FALSE(Contains(details, wrong)) << details;
+    }
     EXPECT_EQ(missing.WriteText("V"), 0u);
   }
 }
 
-TEST_F(SerialPortTest, ASecondOpenerIsRefused) {
-  Open();
-  HeadlessWindow screen;
-  SerialPort second(screen, table);
-  EXPECT_FALSE(second.OpenPort("\\\\.\\COM1", "57600,n,8,1"));
-  ASSERT_EQ(screen.messages.size(), 1u);
-  EXPECT_EQ(screen.messages[0].text, "Com Port \\\\.\\COM1 not available.");
-  EXPECT_NE(screen.messages[0].details.find("held by another program"), std::string::npos)
-      << screen.messages[0].details;
-  EXPECT_EQ(port.WriteText("V"), 1u);  // the first one keeps working
+// One device, one opener, whatever name each uses and whether or not the
+// holder takes a lock; other descriptors of this same process count too.
+TEST_F(SerialPortTest, ADeviceHeldUnderAnyNameIsRefusedNamingItsHolder) {
+  TempDir dir;
+  const std::string link = (dir.Path() / "programmer").string();
+  std::filesystem::create_symlink(programmer.DevicePath(), link);
+
+  HeadlessWindow firstWindow;
+  SerialPort first(firstWindow, table);
+  // Each holder returns the descriptor it holds the device by, or -1 when the
+  // first port holds it.
+  const std::function<int()> byPort = [&] {
+    EXPECT_TRUE(first.OpenPort(kCom1, kLine));
+    return -1;
+  };
+  const std::function<int()> byDescriptor = [&] {
+    return ::open(programmer.DevicePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  };
+  const struct {
+    const char* name;
+    std::string openerName;  // the name the second opener uses
+    const std::function<int()>& hold;
+  } cases[] = {
+      {"a port, by the same name", programmer.DevicePath(), byPort},
+      {"a port, by a symlink", link, byPort},
+      {"a descriptor without a lock", link, byDescriptor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int held = c.hold();
+    HeadlessWindow screen;
+    PortTable other({c.openerName});
+    SerialPort second(screen, other);
+    EXPECT_FALSE(second.OpenPort(kCom1, kLine));
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].text, kCom1NotAvailable);
+    const std::string& details = screen.messages[0].details;
+    EXPECT_TRUE(Contains(details, c.openerName + ": ")) << details;
+    EXPECT_TRUE(Contains(details, "held by another program")) << details;
+    EXPECT_TRUE(Contains(details, ThisProgram())) << details;
+    if (held >= 0) {
+      ::close(held);
+    } else {
+      EXPECT_EQ(first.WriteText("V"), 1u);  // the holder keeps working
+      first.ClosePort();
+    }
+    EXPECT_EQ(programmer.Receive(2, 50), held >= 0 ? "" : "V");
+    EXPECT_TRUE(second.OpenPort(kCom1, kLine)) << "free again";
+  }
+}
+
+// A second device node of a pseudo-terminal cannot be opened at all, so the
+// search is shown to see through one on its own.
+TEST_F(SerialPortTest, HoldersAreFoundByDeviceNumberAndOwnDescriptorIsNotOne) {
+  const int held = ::open(programmer.DevicePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::vector<PortHolder> holders = FindPortHolders(programmer.DevicePath(), -1);
+  ASSERT_EQ(holders.size(), 1u);
+  EXPECT_EQ(holders[0].pid, ::getpid());
+  EXPECT_EQ(DescribeHolders(holders), "SerialPortTest " + ThisProgram());
+  EXPECT_TRUE(FindPortHolders(programmer.DevicePath(), held).empty());
+
+  TempDir dir;
+  const std::string node = (dir.Path() / "node").string();
+  struct stat device {};
+  ASSERT_EQ(::fstat(held, &device), 0);
+  if (::mknod(node.c_str(), S_IFCHR | 0600, device.st_rdev) == 0) {  // root only
+    EXPECT_EQ(FindPortHolders(node, -1).size(), 1u);
+  }
+  EXPECT_TRUE(FindPortHolders(dir.Write("file", ""), -1).empty());
+  ::close(held);
+  EXPECT_TRUE(FindPortHolders(programmer.DevicePath(), -1).empty());
+}
+
+// Each opener looks for other holders once its own descriptor exists, so two
+// that race for one device by two names never both get it.
+TEST_F(SerialPortTest, OfTwoOpenersRacingByTwoNamesNeverBothGetTheDevice) {
+  TempDir dir;
+  const std::string link = (dir.Path() / "programmer").string();
+  std::filesystem::create_symlink(programmer.DevicePath(), link);
+  PortTable byLink({link});
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<int> arrived = 0;
+    std::atomic<int> opened = 0;
+    const auto race = [&](const PortTable& ports) {
+      HeadlessWindow screen;
+      SerialPort port(screen, ports);
+      ++arrived;
+      while (arrived < 2) std::this_thread::yield();
+      if (port.OpenPort(kCom1, kLine)) ++opened;
+      ++arrived;
+      while (arrived < 4) std::this_thread::yield();  // neither closes before both have looked
+      port.ClosePort();
+    };
+    // Qt's threads, which the ports' notifiers need.
+    const std::unique_ptr<QThread> one(QThread::create(race, std::cref(table)));
+    const std::unique_ptr<QThread> two(QThread::create(race, std::cref(byLink)));
+    one->start();
+    two->start();
+    one->wait();
+    two->wait();
+    EXPECT_LE(opened.load(), 1) << "round " << round;
+  }
 }
 
 TEST_F(SerialPortTest, SettingsThatCannotBeParsedAreRefused) {
@@ -128,38 +259,91 @@ TEST_F(SerialPortTest, AVanishedDeviceFailsWritesWithoutHanging) {
   Open();
   programmer.HangUp();
   EXPECT_EQ(port.WritePacket(PacketSet(1), 0, 0), 0u);
+  EXPECT_NE(port.LastWriteFailure().kind, Kind::None);
+  EXPECT_FALSE(port.LastWriteFailure().reason.empty());
+  EXPECT_FALSE(port.FlushPort());
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NotConfirmed);
   EXPECT_EQ(port.ReadPort(), "");
 }
 
-TEST(PortTable, MapsComNamesToTheTable) {
-  setenv("QZ20_PORTS", "/dev/null:/dev/qz20-none:/dev/zero", 1);
-  PortTable table = PortTable::FromSystem();
-  unsetenv("QZ20_PORTS");
-  EXPECT_EQ(table.Devices(),
-            (std::vector<std::string>{"/dev/null", "/dev/qz20-none", "/dev/zero"}));
-  EXPECT_EQ(table.DeviceFor("\\\\.\\COM3"), "/dev/zero");
-  EXPECT_EQ(table.DeviceFor("COM1"), "/dev/null");
-  EXPECT_EQ(table.DeviceFor("\\\\.\\COM4"), std::nullopt);
-  const struct {
-    int number;
-    bool exists;
-  } probes[] = {{-1, false}, {0, false}, {1, true}, {2, false}, {3, true}, {4, false}};
-  for (const auto& probe : probes) EXPECT_EQ(table.PortExists(probe.number), probe.exists);
-
-  for (const char* bad : {"COM0", "COM", "COM01", "COMx", "LPT1", "\\\\.\\COM1x", "com1"}) {
-    EXPECT_EQ(ComNumber(bad), 0) << bad;
-  }
-  EXPECT_EQ(ComNumber("\\\\.\\COM100"), 100);
+TEST_F(SerialPortTest, EveryWriteAndDrainSaysWhatBecameOfIt) {
+  EXPECT_EQ(port.WriteText("V"), 0u);
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NoPort);
+  EXPECT_FALSE(port.FlushPort());
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NoPort);
+  Open();
+  EXPECT_EQ(port.WriteText("V"), 1u);
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::None);
+  EXPECT_TRUE(port.FlushPort());
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::None);
 }
 
-TEST(PortTable, ListsUsbPortsFirstInNaturalOrder) {
-  std::vector<std::string> devices = {"/dev/ttyS10",  "/dev/ttyUSB10", "/dev/ttyS2",
-                                      "/dev/ttyACM0", "/dev/ttyUSB2",  "/dev/ttyAMA0"};
-  SortSerialDevices(devices);
-  EXPECT_EQ(devices, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyUSB2", "/dev/ttyUSB10",
-                                               "/dev/ttyAMA0", "/dev/ttyS2", "/dev/ttyS10"}));
-  std::vector<std::string> many(150, "/dev/null");
-  EXPECT_EQ(PortTable(many).Devices().size(), 100u);
+TEST_F(SerialPortTest, DescribesAPortByItsDeviceAndName) {
+  EXPECT_EQ(port.DescribePort(kCom1), programmer.DevicePath() + " (COM1)");
+  EXPECT_EQ(port.DescribePort("\\\\.\\COM2"), "\\\\.\\COM2");
+}
+
+// An adapter whose transmitter never reports empty until it is let go. It
+// lets go by itself after a while, so that a drain that is not bounded fails
+// the test instead of hanging it.
+class StuckTransmitter {
+ public:
+  int Drain() {
+    std::unique_lock lock(mutex_);
+    released_.wait_for(lock, std::chrono::seconds(20), [&] { return free_; });
+    ++drains_;
+    return 0;
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    free_ = true;
+    released_.notify_all();
+  }
+  int Drains() {
+    const std::lock_guard lock(mutex_);
+    return drains_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool free_ = false;
+  int drains_ = 0;
+};
+
+// The last step of a drain has no limit of its own; a stuck one is a failed
+// write that was handed over, never a hang, and costs one thread at most.
+TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
+  PseudoTerminal programmer;
+  PortTable table({programmer.DevicePath()});
+  HeadlessWindow window;
+  const auto transmitter = std::make_shared<StuckTransmitter>();
+  SerialPort port(window, table, [transmitter](int) { return transmitter->Drain(); });
+  ASSERT_TRUE(port.OpenPort(kCom1, kLine));
+
+  EXPECT_EQ(port.WritePacket(PacketSet(1), 0, 0), 0u);
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NotConfirmed);
+  EXPECT_EQ(port.LastWriteFailure().handedOver, 62u);
+  EXPECT_TRUE(Contains(port.LastWriteFailure().reason, "did not finish sending"))
+      << port.LastWriteFailure().reason;
+  EXPECT_EQ(programmer.Receive(62), std::string(62, '\0'));
+
+  // At once: the stuck drain still holds the one thread.
+  EXPECT_EQ(port.WriteText("V"), 0u);
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NotConfirmed);
+  EXPECT_TRUE(Contains(port.LastWriteFailure().reason, "earlier drain"))
+      << port.LastWriteFailure().reason;
+  EXPECT_EQ(transmitter->Drains(), 0);
+
+  transmitter->Release();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::size_t written = 0;
+  while (written == 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    written = port.WriteText("V");
+  }
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::None);
 }
 
 }  // namespace

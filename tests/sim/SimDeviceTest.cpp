@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/sim/SimTestImages.h"
@@ -236,6 +239,69 @@ TEST(SimDevice, HangupAfterMakesTheHostsWritesFail) {
   EXPECT_EQ(report["bytes_received"].toInt(), 10);
   EXPECT_EQ(report["frames_b"].toArray(), QJsonArray({8}));
   EXPECT_FALSE(report["downloads"][0]["complete"].toBool());
+}
+
+// Whether process `pid` has `device` open, by any descriptor.
+bool HoldsDevice(qint64 pid, const std::string& device) {
+  struct stat wanted {};
+  if (stat(device.c_str(), &wanted) != 0) return false;
+  const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, ignored)) {
+    struct stat held {};
+    if (stat(entry.path().c_str(), &held) == 0 && S_ISCHR(held.st_mode) &&
+        held.st_rdev == wanted.st_rdev) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Processor time the process has used, in clock ticks.
+long CpuTicks(qint64 pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index >= 14) ticks += std::stol(field);  // utime, stime
+  }
+  return ticks;
+}
+
+// No real device holds its own port open: the virtual one never does, and a
+// host may close its port and open it again (a probe, then the download). An
+// answer that comes while no host has the port open is lost, as on a real
+// line, instead of waiting for the next opener; and waiting for a host takes
+// no processor time to speak of.
+TEST(SimDevice, NeverHoldsItsPortAndServesEachNewOpener) {
+  TempDir dir;
+  SimProcess sim(QZ20_SIM, {"--reply-delay", "200", "--report", Q(dir.Path() / "report.json")});
+  ASSERT_FALSE(sim.Device().empty());
+  EXPECT_FALSE(HoldsDevice(sim.Pid(), sim.Device()));
+
+  const int probe = OpenRaw(sim.Device());
+  ASSERT_GE(probe, 0) << std::strerror(errno);
+  WriteAll(probe, {'V'});
+  close(probe);  // before the answer
+  const long ticksBefore = CpuTicks(sim.Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long ticksWaiting = CpuTicks(sim.Pid()) - ticksBefore;
+  EXPECT_LT(ticksWaiting, sysconf(_SC_CLK_TCK) / 4) << "it spins while no host is there";
+  EXPECT_FALSE(HoldsDevice(sim.Pid(), sim.Device()));
+
+  const int port = OpenRaw(sim.Device());
+  ASSERT_GE(port, 0) << std::strerror(errno);
+  EXPECT_EQ(ReadFor(port, 1, 300), "") << "an old answer was kept for the next opener";
+  WriteAll(port, {'V'});
+  EXPECT_EQ(ReadFor(port, 19, kWaitBoundMs), "Vaduviruzuvir_Kelbo");
+  EXPECT_EQ(sim.Finish(true), 0);
+  close(port);
+  const QJsonObject report = ReadReport(dir);
+  EXPECT_EQ(report["v_commands"].toInt(), 2);
+  EXPECT_TRUE(report["identified"].toBool());
 }
 
 TEST(SimDevice, SetupErrorsExitWithTwo) {

@@ -17,6 +17,7 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   const std::string& Device() const { return device_; }
+  qint64 Pid() const { return process_.processId(); }
 
   // Ends the session with SIGTERM, or waits for its idle time-out; returns the
   // exit code (-1 when it crashed or did not end).
