@@ -183,7 +183,12 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
 
   const auto count = static_cast<qint64>(bytes.size());
   const milliseconds allowed = kWriteConstant + milliseconds(bytes.size());
-  const auto deadline = Clock::now() + allowed;
+  const Clock::time_point handed = Clock::now();
+  const auto deadline = handed + allowed;
+  // The line carries 10 bits a byte: these bytes cannot have left before then.
+  lineFreeAt_ =
+      std::max(lineFreeAt_, handed) +
+      std::chrono::microseconds(count * 10 * 1000000 / std::max<qint32>(port_->baudRate(), 1));
   if (port_->write(reinterpret_cast<const char*>(ioBuffer_.data()), count) != count) {
     lastWriteFailure_ = {Kind::NotHandedOver, 0, port_->errorString().toStdString()};
     port_->clear(QSerialPort::Output);
@@ -246,7 +251,13 @@ std::optional<std::string> SerialPort::Drain() {
   // its own, so it is waited for at most until the deadline.
   const milliseconds left = std::max(milliseconds(MillisecondsLeft(deadline)), kFinalDrainFloor);
   const BoundedDrain::Result drained = drain_.Drain(fd, left);
-  if (drained.kind == BoundedDrain::Result::Kind::Drained) return std::nullopt;
+  if (drained.kind == BoundedDrain::Result::Kind::Drained) {
+    // A real line takes the bytes' time before its drain returns; a
+    // pseudo-terminal drains at once. Waiting out the line time keeps the
+    // pace of the writes the same on both.
+    std::this_thread::sleep_until(lineFreeAt_);
+    return std::nullopt;
+  }
   if (drained.kind == BoundedDrain::Result::Kind::TimedOut) port_->clear(QSerialPort::Output);
   return drained.reason;
 }

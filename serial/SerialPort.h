@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,4 +61,6 @@ class SerialPort : public SerialLink {
   // Shared by reads and writes; a zero byte follows the data of a write.
   std::array<std::uint8_t, 256> ioBuffer_{};
   std::int64_t bytesWritten_ = 0;
+  // When the last byte handed over has left the line at its baud rate.
+  std::chrono::steady_clock::time_point lineFreeAt_{};
 };

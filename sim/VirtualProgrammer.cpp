@@ -11,6 +11,7 @@
 #include "sim/PseudoTerminal.h"
 
 namespace {
+constexpr int kLineBaudRate = 57600;
 constexpr std::size_t kReadSize = 4096;
 constexpr std::size_t kMaxProblems = 20;
 // How often the device looks for a host while none has the port open.
@@ -18,7 +19,10 @@ constexpr std::chrono::milliseconds kHostLookInterval{5};
 }  // namespace
 
 VirtualProgrammer::VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour)
-    : terminal_(terminal), behaviour_(std::move(behaviour)) {}
+    : terminal_(terminal), behaviour_(std::move(behaviour)) {
+  // The programmer sits on a 57600-baud line: writes cannot come faster.
+  decoder_.CheckLinePace(kLineBaudRate);
+}
 
 SessionEnd VirtualProgrammer::Run(int signalFd) {
   SessionEnd end = SessionEnd::IdleTimeout;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/sim/SimTestImages.h"
+#include "tests/support/ExpectedDownload.h"
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
@@ -43,6 +44,17 @@ int OpenRaw(const std::string& path) {
   cfmakeraw(&settings);
   tcsetattr(fd, TCSANOW, &settings);
   return fd;
+}
+
+void WriteAll(int fd, const Bytes& bytes);
+
+// Writes one by one, each given its time on a 57600-baud line before the next,
+// as a host on a real line does.
+void WriteAtLinePace(int fd, const Writes& writes) {
+  for (const Bytes& write : writes) {
+    WriteAll(fd, write);
+    std::this_thread::sleep_for(std::chrono::microseconds(write.size() * 10 * 1000000 / 57600));
+  }
 }
 
 void WriteAll(int fd, const Bytes& bytes) {
@@ -137,7 +149,7 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
     close(probe);
     const int port = OpenRaw(d + "programmer");
     ASSERT_GE(port, 0) << std::strerror(errno);
-    WriteAll(port, download);
+    WriteAtLinePace(port, ExpectedDownloadWrites(loaded));
     WaitForCapture(d + "capture.bin", download.size() + 1);
     EXPECT_EQ(sim.Finish(run.terminate), run.exitCode);
     close(port);
