@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
   Generico generico;
   PortTable ports = PortTable::FromSystem();
   frmSchermataPrincipale window(generico, ports);
-  SerialPort port(window, ports);
+  SerialPort port(ports);
   window.onUnloaded = [](int exitStatus) { QApplication::exit(exitStatus); };
   window.Load(port);
   window.show();

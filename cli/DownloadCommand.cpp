@@ -75,7 +75,7 @@ int RunDownload(const std::vector<std::string>& arguments, Generico& generico, s
 
   PortTable table = options.port.empty() ? PortTable::FromSystem() : PortTable({options.port});
   ConsoleWindow window(err);
-  SerialPort link(window, table);
+  SerialPort link(table);
   DownloadController controller(generico, link, window);
   window.OnTicks([&] { controller.Tick(); }, [&] { controller.BlinkTick(); });
 

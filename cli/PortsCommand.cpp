@@ -10,7 +10,9 @@ namespace {
 
 // Asks the port the way the download's probe does: "V", then one read.
 std::string Probe(SerialPort& port, const std::string& portName) {
-  if (!port.OpenPort("\\\\.\\" + portName, kLineSettings)) return "cannot be opened";
+  if (!port.OpenPort("\\\\.\\" + portName, kLineSettings)) {
+    return "cannot be opened: " + port.LastOpenFailure().details;
+  }
   std::string answer;
   if (port.WriteText("V") != 1) {
     answer = "\"V\" could not be written";
@@ -46,7 +48,7 @@ int RunPorts(const std::vector<std::string>& arguments, std::ostream& out, std::
     return kExitOk;
   }
   ConsoleWindow window(err);
-  SerialPort port(window, table);
+  SerialPort port(table);
   int programmers = 0;
   for (std::size_t index = 0; index < table.Devices().size(); ++index) {
     const int number = static_cast<int>(index) + 1;

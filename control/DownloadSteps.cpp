@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "control/DownloadController.h"
+#include "control/PortMessages.h"
 #include "prepare/Generico.h"
 #include "serial/SerialLink.h"
 
@@ -57,7 +58,8 @@ void DownloadController::ProbePort() {
   if (NextPortIndex < window_.PortCount()) {
     PortPath = "\\\\.\\" + window_.PortEntry(NextPortIndex);
     if (!link_.OpenPort(PortPath, PortSettings)) {
-      // The port's own box has said why; this one says what follows.
+      // First why, in the port module's own words; then what follows.
+      window_.ShowMessage(OpenFailureMessage(link_.LastOpenFailure()));
       window_.ShowMessage({PortPath + " Not available!",
                            PortName() + " could not be opened, so the search for the "
                                         "programmer stops here and the program ends."});

@@ -8,6 +8,22 @@
 #include "prepare/AreaPackets.h"
 #include "prepare/TargetTables.h"
 
+// Why the last OpenPort failed. The port layer says what happened; the layer
+// above tells the operator.
+struct OpenFailure {
+  enum class Kind {
+    None,
+    NotAvailable,        // the device cannot be opened (missing, held, denied, ...)
+    SettingsNotBuilt,    // the settings string cannot be read
+    SettingsNotApplied,  // the port refused the line settings
+  };
+  Kind kind = Kind::None;
+  std::string portName;  // as asked for: "\\.\COM1"
+  std::string settings;  // the settings string, for the settings kinds
+  int errorCode = 0;     // the system's code, for the settings kinds
+  std::string details;   // the device, the system's reason and a hint
+};
+
 // What became of the last write that did not go out whole, so that a failure
 // says what is known and never more.
 struct WriteFailure {
@@ -49,6 +65,8 @@ class SerialLink {
   // Why the last write or FlushPort() fell short; Kind::None after one that
   // went out whole.
   const WriteFailure& LastWriteFailure() const { return lastWriteFailure_; }
+  // Why the last OpenPort returned false; Kind::None after one that opened.
+  const OpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
   // Bytes the port took, over every write since the link was made.
   std::int64_t BytesSent() const { return bytesSent_; }
 
@@ -68,6 +86,7 @@ class SerialLink {
   virtual std::size_t Write(std::span<const std::uint8_t> bytes) = 0;
 
   WriteFailure lastWriteFailure_;
+  OpenFailure lastOpenFailure_;
 
  private:
   std::size_t Counted(std::size_t written);

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <thread>
 
-#include "control/WindowOperations.h"
 #include "serial/LineSettings.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortHolders.h"
@@ -59,17 +58,12 @@ QSerialPort::StopBits ToStopBits(double stopBits) {
   return QSerialPort::OneStop;
 }
 
-std::string NotAvailable(const std::string& deviceName) {
-  return "Com Port " + deviceName + " not available.";
-}
-
 }  // namespace
 
 int SerialPort::DrainOutput(int fd) { return ::tcdrain(fd); }
 
-SerialPort::SerialPort(WindowOperations& window, const PortTable& table,
-                       BoundedDrain::DrainFunction drain)
-    : window_(window), table_(table), drain_(std::move(drain)) {}
+SerialPort::SerialPort(const PortTable& table, BoundedDrain::DrainFunction drain)
+    : table_(table), drain_(std::move(drain)) {}
 
 SerialPort::~SerialPort() { ClosePort(); }
 
@@ -81,12 +75,13 @@ std::string SerialPort::DescribePort(const std::string& deviceName) const {
 
 bool SerialPort::Refuse(const std::string& deviceName, const std::string& details) {
   ClosePort();
-  window_.ShowMessage({NotAvailable(deviceName), details, MessageIcon::Exclamation});
+  lastOpenFailure_ = {OpenFailure::Kind::NotAvailable, deviceName, {}, 0, details};
   return false;
 }
 
 bool SerialPort::OpenPort(const std::string& deviceName, const std::string& settings) {
   ClosePort();
+  lastOpenFailure_ = {};
   const std::optional<std::string> device = table_.DeviceFor(deviceName);
   if (!device) {
     return Refuse(deviceName, deviceName + " is not in the port table (" +
@@ -120,9 +115,8 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
 
   const LineSettingsParse parsed = ParseLineSettings(settings);
   if (!parsed.settings) {
-    window_.ShowMessage(
-        {"Unable to build Comm DCB " + settings + " Error: " + std::to_string(EINVAL),
-         parsed.problem});
+    lastOpenFailure_ = {OpenFailure::Kind::SettingsNotBuilt, deviceName, settings, EINVAL,
+                        parsed.problem};
     ClosePort();
     return false;
   }
@@ -135,8 +129,8 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
                        port_->setFlowControl(QSerialPort::NoFlowControl);
   if (!applied) {
     const int code = errno != 0 ? errno : static_cast<int>(port_->error());
-    window_.ShowMessage({"Unable to set Comm DCB " + settings + " Error: " + std::to_string(code),
-                         *device + ": " + port_->errorString().toStdString()});
+    lastOpenFailure_ = {OpenFailure::Kind::SettingsNotApplied, deviceName, settings, code,
+                        *device + ": " + port_->errorString().toStdString()};
     ClosePort();
     return false;
   }

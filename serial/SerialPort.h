@@ -12,18 +12,17 @@
 
 class QSerialPort;
 class PortTable;
-class WindowOperations;
 
 // The one serial port to the programmer, over QSerialPort. It opens
 // "\\.\COMn" as the n-th device of the port table, raw, without flow control,
 // and only when no other descriptor holds that device, whatever name it was
 // opened by. Reads, writes and drains are bounded in time, so that no
-// operation can hang on a silent, stuck or vanished device; open failures are
-// shown through the window with the device, the system's reason and a hint.
+// operation can hang on a silent, stuck or vanished device. Open failures are
+// values (LastOpenFailure) with the device, the system's reason and a hint;
+// the layers above make the operator's messages from them.
 class SerialPort : public SerialLink {
  public:
-  SerialPort(WindowOperations& window, const PortTable& table,
-             BoundedDrain::DrainFunction drain = DrainOutput);
+  explicit SerialPort(const PortTable& table, BoundedDrain::DrainFunction drain = DrainOutput);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -54,7 +53,6 @@ class SerialPort : public SerialLink {
   std::optional<std::string> Drain();
   bool Refuse(const std::string& deviceName, const std::string& details);
 
-  WindowOperations& window_;
   const PortTable& table_;
   std::unique_ptr<QSerialPort> port_;
   BoundedDrain drain_;

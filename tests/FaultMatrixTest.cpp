@@ -310,7 +310,7 @@ TEST_F(FaultMatrix, ADeviceThatVanishesBetweenListingAndOpeningIsNotAvailable) {
   PortTable table({link});
   Generico generico;
   HeadlessWindow window;
-  SerialPort port(window, table);
+  SerialPort port(table);
   DownloadController controller(generico, port, window);
   controller.Load();
   controller.Connect(table);

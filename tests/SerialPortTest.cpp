@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "control/HeadlessWindow.h"
+#include "control/PortMessages.h"
 #include "serial/PortHolders.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
@@ -41,8 +41,7 @@ class SerialPortTest : public ::testing::Test {
  protected:
   PseudoTerminal programmer;
   PortTable table{{programmer.DevicePath()}};
-  HeadlessWindow window;
-  SerialPort port{window, table};
+  SerialPort port{table};
 
   void Open() { ASSERT_TRUE(port.OpenPort(kCom1, kLine)); }
 };
@@ -64,7 +63,7 @@ TEST_F(SerialPortTest, WritesGoOutWholeAndReturnTheirCount) {
   EXPECT_EQ(port.WritePacket(empty, 0, 3), 62u);
   EXPECT_EQ(programmer.Receive(62), std::string(62, '\0'));
   EXPECT_EQ(port.WriteText(""), 0u);
-  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(port.LastOpenFailure().kind, OpenFailure::Kind::None);
 }
 
 TEST_F(SerialPortTest, ControlAndLineBytesPassUnchangedBothWays) {
@@ -121,14 +120,13 @@ TEST_F(SerialPortTest, OpenFailuresShowTheirMessageWithDeviceReasonAndHint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessWindow screen;
     PortTable devices(c.devices);
-    SerialPort missing(screen, devices);
+    SerialPort missing(devices);
     EXPECT_FALSE(missing.OpenPort(c.portName, kLine));
-    ASSERT_EQ(screen.messages.size(), 1u);
-    EXPECT_EQ(screen.messages[0].text, std::string("Com Port ") + c.portName + " not available.");
-    EXPECT_EQ(screen.messages[0].icon, MessageIcon::Exclamation);
-    const std::string& details = screen.messages[0].details;
+    const Message shown = OpenFailureMessage(missing.LastOpenFailure());
+    EXPECT_EQ(shown.text, std::string("Com Port ") + c.portName + " not available.");
+    EXPECT_EQ(shown.icon, MessageIcon::Exclamation);
+    const std::string& details = shown.details;
     for (const std::string& part : c.details) EXPECT_TRUE(Contains(details, part)) << details;
     for (const char* wrong : {"57600", "dialout", "held by"}) {
       EXPECT_FALSE(Contains(details, wrong)) << details;
@@ -144,8 +142,7 @@ TEST_F(SerialPortTest, ADeviceHeldUnderAnyNameIsRefusedNamingItsHolder) {
   const std::string link = (dir.Path() / "programmer").string();
   std::filesystem::create_symlink(programmer.DevicePath(), link);
 
-  HeadlessWindow firstWindow;
-  SerialPort first(firstWindow, table);
+  SerialPort first(table);
   // Each holder returns the descriptor it holds the device by, or -1 when the
   // first port holds it.
   const std::function<int()> byPort = [&] {
@@ -167,13 +164,12 @@ TEST_F(SerialPortTest, ADeviceHeldUnderAnyNameIsRefusedNamingItsHolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int held = c.hold();
-    HeadlessWindow screen;
     PortTable other({c.openerName});
-    SerialPort second(screen, other);
+    SerialPort second(other);
     EXPECT_FALSE(second.OpenPort(kCom1, kLine));
-    ASSERT_EQ(screen.messages.size(), 1u);
-    EXPECT_EQ(screen.messages[0].text, kCom1NotAvailable);
-    const std::string& details = screen.messages[0].details;
+    const Message shown = OpenFailureMessage(second.LastOpenFailure());
+    EXPECT_EQ(shown.text, kCom1NotAvailable);
+    const std::string& details = shown.details;
     EXPECT_TRUE(Contains(details, c.openerName + ": ")) << details;
     EXPECT_TRUE(Contains(details, "held by another program")) << details;
     EXPECT_TRUE(Contains(details, ThisProgram())) << details;
@@ -222,8 +218,7 @@ TEST_F(SerialPortTest, OfTwoOpenersRacingByTwoNamesNeverBothGetTheDevice) {
     std::atomic<int> arrived = 0;
     std::atomic<int> opened = 0;
     const auto race = [&](const PortTable& ports) {
-      HeadlessWindow screen;
-      SerialPort port(screen, ports);
+      SerialPort port(ports);
       ++arrived;
       while (arrived < 2) std::this_thread::yield();
       if (port.OpenPort(kCom1, kLine)) ++opened;
@@ -245,10 +240,8 @@ TEST_F(SerialPortTest, OfTwoOpenersRacingByTwoNamesNeverBothGetTheDevice) {
 TEST_F(SerialPortTest, SettingsThatCannotBeParsedAreRefused) {
   for (const char* settings : {"57600,x,8,1", "fast,n,8,1", "57600,n,9,1", "57600,n,8", ""}) {
     SCOPED_TRACE(settings);
-    window.messages.clear();
     EXPECT_FALSE(port.OpenPort("\\\\.\\COM1", settings));
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].text,
+    EXPECT_EQ(OpenFailureMessage(port.LastOpenFailure()).text,
               std::string("Unable to build Comm DCB ") + settings + " Error: 22");
     EXPECT_FALSE(port.IsOpen());
   }
@@ -316,9 +309,8 @@ class StuckTransmitter {
 TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   PseudoTerminal programmer;
   PortTable table({programmer.DevicePath()});
-  HeadlessWindow window;
   const auto transmitter = std::make_shared<StuckTransmitter>();
-  SerialPort port(window, table, [transmitter](int) { return transmitter->Drain(); });
+  SerialPort port(table, [transmitter](int) { return transmitter->Drain(); });
   ASSERT_TRUE(port.OpenPort(kCom1, kLine));
 
   EXPECT_EQ(port.WritePacket(PacketSet(1), 0, 0), 0u);

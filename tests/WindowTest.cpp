@@ -260,7 +260,7 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
   PortTable ports({sim.Device()});
   ModalBoxWatcher boxes;
   frmSchermataPrincipale window(generico, ports);
-  SerialPort port(window, ports);
+  SerialPort port(ports);
   window.Load(port);
   window.SetFileChooser([&](QWidget*) { return QString::fromStdString(file); });
   window.show();
@@ -341,7 +341,7 @@ TEST(WindowOnVirtualProgrammer, ConnectsAgainAfterTheProgrammerWasPulled) {
   PortTable ports({link.toStdString()});
   ModalBoxWatcher boxes;
   frmSchermataPrincipale window(generico, ports);
-  SerialPort port(window, ports);
+  SerialPort port(ports);
   window.Load(port);
   window.SetFileChooser([&](QWidget*) { return QString::fromStdString(file); });
   window.show();

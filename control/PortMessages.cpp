@@ -1,0 +1,19 @@
+#include "control/PortMessages.h"
+
+Message OpenFailureMessage(const OpenFailure& failure) {
+  switch (failure.kind) {
+    case OpenFailure::Kind::SettingsNotBuilt:
+      return {"Unable to build Comm DCB " + failure.settings +
+                  " Error: " + std::to_string(failure.errorCode),
+              failure.details};
+    case OpenFailure::Kind::SettingsNotApplied:
+      return {"Unable to set Comm DCB " + failure.settings +
+                  " Error: " + std::to_string(failure.errorCode),
+              failure.details};
+    case OpenFailure::Kind::NotAvailable:
+    case OpenFailure::Kind::None:
+      break;
+  }
+  return {"Com Port " + failure.portName + " not available.", failure.details,
+          MessageIcon::Exclamation};
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "control/WindowOperations.h"
+#include "serial/SerialLink.h"
+
+// The operator's box for a port that could not be opened, with the port
+// module's own texts: "Com Port \\.\COM1 not available." (with its
+// exclamation icon), "Unable to build Comm DCB ..." or "Unable to set Comm
+// DCB ...". The details say why.
+Message OpenFailureMessage(const OpenFailure& failure);
