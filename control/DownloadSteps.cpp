@@ -59,7 +59,9 @@ void DownloadController::ProbePort() {
     PortPath = "\\\\.\\" + window_.PortEntry(NextPortIndex);
     if (!link_.OpenPort(PortPath, PortSettings)) {
       // First why, in the port module's own words; then what follows.
-      window_.ShowMessage(OpenFailureMessage(link_.LastOpenFailure()));
+      if (link_.LastOpenFailure().kind != OpenFailure::Kind::None) {
+        window_.ShowMessage(OpenFailureMessage(link_.LastOpenFailure()));
+      }
       window_.ShowMessage({PortPath + " Not available!",
                            PortName() + " could not be opened, so the search for the "
                                         "programmer stops here and the program ends."});

@@ -474,7 +474,10 @@ void StreamDecoder::CheckPace() {
     const Timestamp lineTime(static_cast<std::int64_t>(previousWriteSize_) * 10 * 1000000 /
                              paceBaudRate_);
     const Timestamp gap = unitArrival_ - previousWriteArrival_;
-    if (gap < lineTime / 2) {
+    // The device's own reads may come a little late; a margin keeps that
+    // from ever counting against the host.
+    const Timestamp margin = std::max<Timestamp>(lineTime / 2, std::chrono::milliseconds(3));
+    if (gap < lineTime - margin) {
       char text[200];
       std::snprintf(text, sizeof text,
                     "a write came %.2f ms after the one before, whose %zu bytes take %.2f ms on a "

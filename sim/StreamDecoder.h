@@ -25,10 +25,11 @@ class StreamDecoder {
   // it stopped (cable pulled, program ended), so what comes next starts afresh.
   static constexpr Timestamp kDownloadPause = std::chrono::seconds(2);
 
-  // From now on, a write that comes before half of the one before it could
-  // have left a line at `baudRate` (10 bits a byte) is a violation: the host
-  // did not wait for its bytes to leave, and on a real adapter its pace would
-  // slip. Half, so that a late read of the device's own never counts.
+  // From now on, a write that comes well before the one before it could have
+  // left a line at `baudRate` (10 bits a byte) is a violation: the host did
+  // not wait for its bytes to leave, and on a real adapter its pace would
+  // slip. "Well before": by more than half that write's line time and more
+  // than 3 ms, so that a late read of the device's own never counts.
   void CheckLinePace(int baudRate) { paceBaudRate_ = baudRate; }
 
   // Decodes bytes that arrived together; returns how many identification

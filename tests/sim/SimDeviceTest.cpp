@@ -163,7 +163,8 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
     EXPECT_EQ(report["device"].toString().toStdString(), sim.Device());
     EXPECT_TRUE(report["identified"].toBool());
     EXPECT_EQ(report["v_commands"].toInt(), 1);
-    EXPECT_EQ(report["violations"].toArray(), QJsonArray());
+    EXPECT_EQ(report["violations"].toArray(), QJsonArray())
+        << QJsonDocument(report["violations"].toArray()).toJson().toStdString();
     EXPECT_TRUE(report["downloads"][0]["complete"].toBool());
     const QJsonArray areas = report["areas"].toArray();
     ASSERT_EQ(areas.size(), 3);
