@@ -12,52 +12,19 @@
 
 namespace {
 
-constexpr const char* kCaptureUsage = "Usage: qz20-cli capture FILE.mot -o OUT.bin [--ticks]\n";
 constexpr const char* kCapturePort = "capture";
-
-struct CaptureOptions {
-  std::string firmware;
-  std::string output;
-  bool ticks = false;
-};
-
-// Returns false with a message on err when the arguments are wrong.
-bool Parse(const std::vector<std::string>& arguments, CaptureOptions& options, std::ostream& err) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--ticks") {
-      options.ticks = true;
-    } else if (argument == "-o" || argument == "--output") {
-      if (i + 1 == arguments.size()) break;
-      options.output = arguments[++i];
-    } else if (options.firmware.empty() && !argument.empty() && argument[0] != '-') {
-      options.firmware = argument;
-    } else {
-      err << "qz20-cli capture: unexpected argument '" << argument << "'\n";
-      return false;
-    }
-  }
-  if (options.firmware.empty() || options.output.empty()) {
-    err << kCaptureUsage;
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
-int RunCapture(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
+int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& out,
                std::ostream& err) {
-  CaptureOptions options;
-  if (!Parse(arguments, options, err)) return kExitUsage;
-
   CaptureSerialLink link(options.output);
   HeadlessWindow window;
   DownloadController controller(generico, link, window);
   controller.Load();
   if (!link.OpenPort(kCapturePort, kLineSettings)) {
     err << "qz20-cli capture: cannot write " << link.Error() << '\n';
-    return kExitUsage;
+    return kExitOutput;
   }
   controller.AssumeIdentified(kCapturePort);
 
@@ -95,7 +62,7 @@ int RunCapture(const std::vector<std::string>& arguments, Generico& generico, st
   const Message& last = window.messages.back();
   if (last.text != kDownloadFinished) {
     err << last.text << '\n' << last.details << '\n';
-    return kExitInterrupted;
+    return kExitWriteFailed;
   }
   err << "Download terminato: " << link.BytesWritten() << " bytes in " << tick << " ticks ("
       << tick * kDownloadInterval / 1000.0 << " s at " << kDownloadInterval << " ms) written to "

@@ -18,32 +18,6 @@
 
 namespace {
 
-constexpr const char* kDownloadUsage = "Usage: qz20-cli download FILE.mot [--port DEVICE]\n";
-
-struct DownloadOptions {
-  std::string firmware;
-  std::string port;
-};
-
-bool Parse(const std::vector<std::string>& arguments, DownloadOptions& options, std::ostream& err) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--port" && i + 1 < arguments.size()) {
-      options.port = arguments[++i];
-    } else if (options.firmware.empty() && !argument.empty() && argument[0] != '-') {
-      options.firmware = argument;
-    } else {
-      err << "qz20-cli download: unexpected argument '" << argument << "'\n";
-      return false;
-    }
-  }
-  if (options.firmware.empty()) {
-    err << kDownloadUsage;
-    return false;
-  }
-  return true;
-}
-
 // Checks the file before any port is opened, so that nothing is sent for a
 // file that cannot be downloaded.
 int CheckFirmware(const std::string& file, std::ostream& err) {
@@ -67,10 +41,7 @@ int ExitStatusFor(EndReason reason) {
 
 }  // namespace
 
-int RunDownload(const std::vector<std::string>& arguments, Generico& generico, std::ostream&,
-                std::ostream& err) {
-  DownloadOptions options;
-  if (!Parse(arguments, options, err)) return kExitUsage;
+int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream& err) {
   if (const int status = CheckFirmware(options.firmware, err); status != kExitOk) return status;
 
   PortTable table = options.port.empty() ? PortTable::FromSystem() : PortTable({options.port});
@@ -99,7 +70,7 @@ int RunDownload(const std::vector<std::string>& arguments, Generico& generico, s
     } else if (message.text == kReadFailed) {
       finish(kExitFile);
     } else if (message.text == kWriteFailed) {
-      finish(kExitInterrupted);
+      finish(kExitWriteFailed);
     } else if (message.text == kDownloadRefused) {
       finish(kExitRefused);
     }

@@ -30,16 +30,8 @@ std::string Probe(SerialPort& port, const std::string& portName) {
 
 }  // namespace
 
-int RunPorts(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  bool probe = false;
-  for (const std::string& argument : arguments) {
-    if (argument != "--probe") {
-      err << "qz20-cli ports: unexpected argument '" << argument << "'\n"
-          << "Usage: qz20-cli ports [--probe]\n";
-      return kExitUsage;
-    }
-    probe = true;
-  }
+int RunPorts(const PortsOptions& options, std::ostream& out, std::ostream& err) {
+  const bool probe = options.probe;
   PortTable table = PortTable::FromSystem();
   if (table.Devices().empty()) {
     out << "No serial port found.\n";

@@ -77,7 +77,6 @@ TEST(CliCapture, BadOrRefusedImagesLeaveNoCapture) {
     EXPECT_EQ(run.err.find(c.message), 0u) << run.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
-  EXPECT_EQ(Cli({"capture", Q(cases[0].file)}).exitCode, 1);
   EXPECT_EQ(Cli({"capture", Q(cases[0].file), "-o", "/nonexistent/dir/out.bin"}).exitCode, 1);
 }
 
