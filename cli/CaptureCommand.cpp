@@ -1,8 +1,7 @@
 #include "cli/CaptureCommand.h"
 
-#include <cstdio>
-
 #include "cli/CommandLine.h"
+#include "cli/StagedOutput.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
 #include "prepare/DownloadPlan.h"
@@ -16,30 +15,38 @@ constexpr const char* kCapturePort = "capture";
 
 }  // namespace
 
+std::string CaptureOptionsProblem(const CaptureOptions& options) {
+  if (!SameFile(options.firmware, options.output)) return {};
+  const std::string input = options.output == options.firmware ? "" : " '" + options.firmware + "'";
+  return "'" + options.output + "' is the firmware file" + input +
+         " itself: the capture would destroy it. Choose another output file.";
+}
+
 int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& out,
                std::ostream& err) {
-  CaptureSerialLink link(options.output);
+  // OUT.bin is replaced only by a complete capture; any failure leaves it as it was.
+  StagedOutput output(options.output);
+  std::string error;
+  if (!output.Prepare(error)) {
+    err << "qz20-cli capture: cannot write " << error << '\n';
+    return kExitOutput;
+  }
+  CaptureSerialLink link(output.WritePath());
   HeadlessWindow window;
   DownloadController controller(generico, link, window);
   controller.Load();
   if (!link.OpenPort(kCapturePort, kLineSettings)) {
-    err << "qz20-cli capture: cannot write " << link.Error() << '\n';
+    err << "qz20-cli capture: cannot write " << options.output << " (" << link.Error() << ")\n";
     return kExitOutput;
   }
   controller.AssumeIdentified(kCapturePort);
 
-  const auto discardOutput = [&] {
-    link.ClosePort();
-    std::remove(options.output.c_str());
-  };
   const ImageReadResult load = controller.OpenFile(options.firmware);
   if (load.status != kImageReadLoaded) {
-    discardOutput();
     err << "errore lettura: " << load.failure.Describe() << '\n';
     return kExitFile;
   }
   if (controller.StartDownload() == StartOutcome::Refused) {
-    discardOutput();
     err << window.messages.back().text << '\n' << window.messages.back().details << '\n';
     return kExitRefused;
   }
@@ -63,6 +70,11 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
   if (last.text != kDownloadFinished) {
     err << last.text << '\n' << last.details << '\n';
     return kExitWriteFailed;
+  }
+  if (!link.Error().empty() || !output.Commit(error)) {
+    err << "qz20-cli capture: cannot write " << options.output << " ("
+        << (link.Error().empty() ? error : link.Error()) << ")\n";
+    return kExitOutput;
   }
   err << "Download terminato: " << link.BytesWritten() << " bytes in " << tick << " ticks ("
       << tick * kDownloadInterval / 1000.0 << " s at " << kDownloadInterval << " ms) written to "

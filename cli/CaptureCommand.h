@@ -14,5 +14,9 @@ struct CaptureOptions {
   bool ticks = false;
 };
 
+// Why the options cannot be run (OUT.bin is the firmware file under another
+// name); empty when they can.
+std::string CaptureOptionsProblem(const CaptureOptions& options);
+
 int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& out,
                std::ostream& err);

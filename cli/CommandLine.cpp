@@ -110,11 +110,18 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   CLI::App* captureCommand =
       AddCommand(app, "capture", "dry run: write the bytes a download puts on the wire", kCapture);
   AddFirmware(*captureCommand, capture.firmware);
-  captureCommand->add_option("-o,--output", capture.output, "where the bytes go")
+  captureCommand
+      ->add_option("-o,--output", capture.output,
+                   "where the bytes go; replaced only by a whole capture")
       ->required()
       ->type_name("OUT.bin")
       ->check(NotEmpty("a file name"));
   captureCommand->add_flag("--ticks", capture.ticks, "list the bytes written in each tick");
+  captureCommand->callback([&] {
+    if (const std::string problem = CaptureOptionsProblem(capture); !problem.empty()) {
+      throw CLI::ValidationError("--output", problem);
+    }
+  });
 
   DownloadOptions download;
   CLI::App* downloadCommand =
