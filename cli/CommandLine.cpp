@@ -136,7 +136,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   PortsOptions ports;
   CLI::App* portsCommand =
       AddCommand(app, "ports", "list the port table (COMn and its device)", kPorts);
-  portsCommand->add_flag("--probe", ports.probe, "ask each port whether the programmer answers");
+  portsCommand->add_flag("--probe", ports.probe,
+                         "ask each port for the programmer, as a download does");
   portsCommand->footer(ExitStatusText(kPorts) + "\n" + kEnvironment);
 
   std::string helpTopic;

@@ -1,10 +1,13 @@
 #include "cli/DownloadCommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
@@ -35,6 +38,20 @@ int CheckFirmware(const std::string& file, std::ostream& err) {
   return kExitOk;
 }
 
+// A device given with --port must exist: the search would otherwise end with
+// a table of no port and never name the device.
+int CheckPort(const std::string& port, PortTable& table, std::ostream& err) {
+  if (table.PortExists(1)) return kExitOk;
+  const std::string device = table.DeviceFor("COM1").value_or(port);
+  struct stat status {};
+  const int reason = ::stat(device.c_str(), &status) == 0 ? ENODEV : errno;
+  err << "Dispositivo Hardware Non Presente\n"
+      << "  --port " << port << (device == port ? "" : " (" + device + ")") << ": "
+      << std::strerror(reason)
+      << ". Check the name of the device and that the programmer is plugged in.\n";
+  return kExitNoProgrammer;
+}
+
 int ExitStatusFor(EndReason reason) {
   return reason == EndReason::Exit ? kExitOk : kExitNoProgrammer;
 }
@@ -45,6 +62,9 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   if (const int status = CheckFirmware(options.firmware, err); status != kExitOk) return status;
 
   PortTable table = options.port.empty() ? PortTable::FromSystem() : PortTable({options.port});
+  if (!options.port.empty()) {
+    if (const int status = CheckPort(options.port, table, err); status != kExitOk) return status;
+  }
   ConsoleWindow window(err);
   SerialPort link(window, table);
   DownloadController controller(generico, link, window);

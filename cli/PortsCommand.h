@@ -3,7 +3,8 @@
 #include <ostream>
 
 // qz20-cli ports [--probe]: the port table, COMn and its device; with --probe,
-// whether the programmer answers on each.
+// whether the programmer answers on each, listening as long as a download's
+// probe does, and whether a download would reach it.
 struct PortsOptions {
   bool probe = false;
 };
