@@ -1,6 +1,7 @@
 #include "cli/CaptureCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/InterruptWatch.h"
 #include "cli/StagedOutput.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
@@ -31,6 +32,7 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
     err << "qz20-cli capture: cannot write " << error << '\n';
     return kExitOutput;
   }
+  InterruptWatch interrupts;
   CaptureSerialLink link(output.WritePath());
   HeadlessWindow window;
   DownloadController controller(generico, link, window);
@@ -56,7 +58,8 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
   // fault from looping.
   const std::int64_t tickLimit = PlanDownload(generico, device::kTargetCount - 1).ticks + 16;
   std::int64_t tick = 0;
-  while (window.checkConnection.enabled && tick < tickLimit) {
+  int signal = 0;
+  while (window.checkConnection.enabled && tick < tickLimit && (signal = interrupts.Take()) == 0) {
     controller.Tick();
     ++tick;
     if (options.ticks) {
@@ -66,6 +69,12 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
   }
   link.ClosePort();
 
+  if (signal != 0) {
+    err << "Capture interrupted by " << SignalName(signal) << " after " << tick
+        << " ticks: " << options.output
+        << (output.Staged() ? " was left as it was.\n" : " holds an incomplete capture.\n");
+    return kExitSignalBase + signal;
+  }
   const Message& last = window.messages.back();
   if (last.text != kDownloadFinished) {
     err << last.text << '\n' << last.details << '\n';

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <csignal>
+
 #include "cli/ArgumentFormat.h"
 #include "cli/CaptureCommand.h"
 #include "cli/DownloadCommand.h"
@@ -37,6 +39,8 @@ constexpr ExitStatusLine kExitStatuses[] = {
     {kExitRefused, "the image cannot be downloaded; nothing was sent", kCapture | kDownload,
      nullptr},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
+    {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
+     kCapture | kDownload, nullptr},
 };
 
 constexpr const char* kEnvironment =
@@ -131,7 +135,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->add_option("--port", download.port, "the programmer's device, instead of the table")
       ->type_name("DEVICE")
       ->check(NotEmpty("a device path"));
-  downloadCommand->footer(ExitStatusText(kDownload) + "\n" + kEnvironment);
+  downloadCommand->footer(
+      "Ctrl-C stops the download between two writes and says how far it got.\n\n" +
+      ExitStatusText(kDownload) + "\n" + kEnvironment);
 
   PortsOptions ports;
   CLI::App* portsCommand =

@@ -11,6 +11,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/InterruptWatch.h"
 #include "cli/ProgressPrinter.h"
 #include "control/DownloadController.h"
 #include "image/ImageFile.h"
@@ -56,6 +57,36 @@ int ExitStatusFor(EndReason reason) {
   return reason == EndReason::Exit ? kExitOk : kExitNoProgrammer;
 }
 
+// The bytes a download of the plan puts on the wire, FrameB included.
+std::int64_t PlannedBytes(const Generico& generico, const DownloadPlan& plan) {
+  return static_cast<std::int64_t>(generico.FrameB.size()) +
+         static_cast<std::int64_t>(plan.defaultRows.size() + plan.rows.size()) * kRowLength +
+         plan.packets * device::kPacketSize +
+         plan.frameAWrites * static_cast<std::int64_t>(generico.FrameA.size());
+}
+
+struct DownloadProgress {
+  std::int64_t writesDone = 0;
+  std::int64_t writesPlanned = 0;
+  std::int64_t bytesSent = 0;
+  std::int64_t bytesPlanned = 0;
+};
+
+void ReportInterruption(int signal, const DownloadProgress& progress, std::ostream& err) {
+  if (progress.bytesSent == 0) {
+    err << "Interrupted by " << SignalName(signal)
+        << " before the download began: nothing of the file was sent.\n";
+    return;
+  }
+  const std::int64_t percent =
+      progress.writesPlanned > 0 ? progress.writesDone * 100 / progress.writesPlanned : 0;
+  err << "Download interrupted by " << SignalName(signal) << " after " << progress.writesDone
+      << " of " << progress.writesPlanned << " writes (" << percent << " %), " << progress.bytesSent
+      << " of " << progress.bytesPlanned << " bytes.\n"
+      << "  The programmer holds a partial image: it may need a reset (unplug it and plug it in "
+         "again) before the next download.\n";
+}
+
 }  // namespace
 
 int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream& err) {
@@ -65,6 +96,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   if (!options.port.empty()) {
     if (const int status = CheckPort(options.port, table, err); status != kExitOk) return status;
   }
+  InterruptWatch interrupts;
   ConsoleWindow window(err);
   SerialPort link(window, table);
   DownloadController controller(generico, link, window);
@@ -72,6 +104,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
 
   int exitStatus = kExitNoProgrammer;
   std::int64_t bytesAtStart = 0;
+  std::int64_t bytesPlanned = 0;
   ProgressPrinter progress(err, ::isatty(STDERR_FILENO) == 1,
                            [&] { return link.BytesWritten() - bytesAtStart; });
   window.beforeOutput = [&] { progress.Finish(); };
@@ -102,12 +135,26 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     if (control != WindowControl::FileMenu || !enabled || started) return;
     started = true;
     QTimer::singleShot(0, [&] {
-      if (controller.OpenFile(options.firmware).status != kImageReadLoaded) return;
+      if (finished || controller.OpenFile(options.firmware).status != kImageReadLoaded) return;
+      const DownloadPlan plan = PlanDownload(generico, device::kTargetCount - 1);
       bytesAtStart = link.BytesWritten();
-      progress.Start(PlanDownload(generico, device::kTargetCount - 1).Milliseconds());
+      bytesPlanned = PlannedBytes(generico, plan);
+      progress.Start(plan.Milliseconds());
       controller.StartDownload();
     });
   };
+  // A signal is taken between two ticks: the write of the last one is whole.
+  interrupts.OnSignal([&](int signal) {
+    if (finished) return;
+    window.SetTimerEnabled(WindowTimer::CheckConnection, false);
+    window.SetTimerEnabled(WindowTimer::BlinkAttendere, false);
+    progress.Finish();
+    const std::int64_t bytesSent = started ? link.BytesWritten() - bytesAtStart : 0;
+    ReportInterruption(
+        signal, {controller.WritesDone(), controller.WritesPlanned(), bytesSent, bytesPlanned},
+        err);
+    finish(kExitSignalBase + signal);
+  });
 
   const auto began = std::chrono::steady_clock::now();
   controller.Load();

@@ -3,6 +3,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
 
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
@@ -195,6 +199,63 @@ TEST_F(CliDownload, PortsProbeAgreesWithTheDownload) {
     EXPECT_NE(probe.err.find(c.says), std::string::npos) << probe.err;
     const CliRun download = Download(file, table);
     EXPECT_EQ(download.exitCode, c.exitCode) << download.err;
+  }
+}
+
+// Ctrl-C or SIGTERM in the middle of a download stops it between two writes.
+// The message says how far it got, in writes and in bytes, which are exactly
+// the bytes the programmer received, and that the programmer holds a partial
+// image.
+TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
+  const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 8000, 32)));
+  ASSERT_EQ(RunCli({"capture", Q(file), "-o", Q(Path("wire.bin"))}, "").exitCode, 0);
+  const auto wireBytes = static_cast<long long>(std::filesystem::file_size(Path("wire.bin")));
+  const struct {
+    int signal;
+    int exitCode;
+    const char* name;
+  } cases[] = {{SIGINT, 130, "Ctrl-C (SIGINT)"}, {SIGTERM, 143, "SIGTERM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+    QProcess cli;
+    cli.setProcessEnvironment(WithPorts(sim.Device()));
+    cli.start(QZ20_CLI, {"download", Q(file)});
+    std::string err;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (err.find(" 20%") == std::string::npos && cli.state() != QProcess::NotRunning &&
+           std::chrono::steady_clock::now() < bound) {
+      cli.waitForReadyRead(100);
+      err += cli.readAllStandardError().toStdString();
+    }
+    ASSERT_NE(err.find(" 20%"), std::string::npos) << err;
+    ::kill(static_cast<pid_t>(cli.processId()), c.signal);
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    err += cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(cli.exitCode(), c.exitCode) << err;
+
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(
+        err, said,
+        std::regex(R"(Download interrupted by (.+) after (\d+) of (\d+) writes \((\d+) %\), )"
+                   R"((\d+) of (\d+) bytes\.\n)")))
+        << err;
+    const long long writes = std::stoll(said[2]), planned = std::stoll(said[3]);
+    const long long bytes = std::stoll(said[5]);
+    EXPECT_EQ(said[1], c.name);
+    EXPECT_GT(writes, 0);
+    EXPECT_LT(writes, planned);
+    EXPECT_EQ(std::stoll(said[4]), writes * 100 / planned);
+    EXPECT_EQ(std::stoll(said[6]), wireBytes);
+    EXPECT_NE(err.find("The programmer holds a partial image: it may need a reset"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Download terminato"), std::string::npos) << err;
+
+    EXPECT_EQ(sim.Finish(true), 0);
+    const QJsonObject report = ReadSimReport(Path("report.json"));
+    EXPECT_EQ(report["bytes_received"].toInteger(), 1 + bytes) << "\"V\", then the download";
   }
 }
 

@@ -38,18 +38,18 @@ TEST(CommandLineArguments, EveryCommandAnswersHelp) {
     const char* usage;
     const char* lastStatus;
   } cases[] = {
-      {QZ20_CLI, {"--help"}, "Usage: qz20-cli [--version] COMMAND\n", "  64   wrong"},
-      {QZ20_CLI, {"help"}, "Usage: qz20-cli [--version] COMMAND\n", "  64   wrong"},
+      {QZ20_CLI, {"--help"}, "Usage: qz20-cli [--version] COMMAND\n", "  130  interrupted"},
+      {QZ20_CLI, {"help"}, "Usage: qz20-cli [--version] COMMAND\n", "  130  interrupted"},
       {QZ20_CLI, {"info", "--help"}, "Usage: qz20-cli info FILE.mot [--json]\n", "  64   wrong"},
       {QZ20_CLI, {"help", "info"}, "Usage: qz20-cli info FILE.mot [--json]\n", "  64   wrong"},
       {QZ20_CLI,
        {"capture", "-h"},
        "Usage: qz20-cli capture FILE.mot -o OUT.bin [--ticks]\n",
-       "  64   wrong"},
+       "  130  interrupted"},
       {QZ20_CLI,
        {"download", "--help"},
        "Usage: qz20-cli download FILE.mot [--port DEVICE]\n",
-       "  64   wrong"},
+       "  130  interrupted"},
       {QZ20_CLI, {"ports", "--help"}, "Usage: qz20-cli ports [--probe]\n", "  64   wrong"},
       {QZ20_SIM, {"--help"}, "Usage: qz20-sim [OPTIONS]\n", "  64   wrong"},
   };
