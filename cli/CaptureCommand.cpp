@@ -1,8 +1,8 @@
 #include "cli/CaptureCommand.h"
 
-#include <cstdio>
-
 #include "cli/CommandLine.h"
+#include "cli/InterruptWatch.h"
+#include "cli/StagedOutput.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
 #include "prepare/DownloadPlan.h"
@@ -12,67 +12,43 @@
 
 namespace {
 
-constexpr const char* kCaptureUsage = "Usage: qz20-cli capture FILE.mot -o OUT.bin [--ticks]\n";
 constexpr const char* kCapturePort = "capture";
-
-struct CaptureOptions {
-  std::string firmware;
-  std::string output;
-  bool ticks = false;
-};
-
-// Returns false with a message on err when the arguments are wrong.
-bool Parse(const std::vector<std::string>& arguments, CaptureOptions& options, std::ostream& err) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--ticks") {
-      options.ticks = true;
-    } else if (argument == "-o" || argument == "--output") {
-      if (i + 1 == arguments.size()) break;
-      options.output = arguments[++i];
-    } else if (options.firmware.empty() && !argument.empty() && argument[0] != '-') {
-      options.firmware = argument;
-    } else {
-      err << "qz20-cli capture: unexpected argument '" << argument << "'\n";
-      return false;
-    }
-  }
-  if (options.firmware.empty() || options.output.empty()) {
-    err << kCaptureUsage;
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
-int RunCapture(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
-               std::ostream& err) {
-  CaptureOptions options;
-  if (!Parse(arguments, options, err)) return kExitUsage;
+std::string CaptureOptionsProblem(const CaptureOptions& options) {
+  if (!SameFile(options.firmware, options.output)) return {};
+  const std::string input = options.output == options.firmware ? "" : " '" + options.firmware + "'";
+  return "'" + options.output + "' is the firmware file" + input +
+         " itself: the capture would destroy it. Choose another output file.";
+}
 
-  CaptureSerialLink link(options.output);
+int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& out,
+               std::ostream& err) {
+  // OUT.bin is replaced only by a complete capture; any failure leaves it as it was.
+  StagedOutput output(options.output);
+  std::string error;
+  if (!output.Prepare(error)) {
+    err << "qz20-cli capture: cannot write " << error << '\n';
+    return kExitOutput;
+  }
+  InterruptWatch interrupts;
+  CaptureSerialLink link(output.WritePath());
   HeadlessWindow window;
   DownloadController controller(generico, link, window);
   controller.Load();
   if (!link.OpenPort(kCapturePort, kLineSettings)) {
-    err << "qz20-cli capture: cannot write " << link.Error() << '\n';
-    return kExitUsage;
+    err << "qz20-cli capture: cannot write " << options.output << " (" << link.Error() << ")\n";
+    return kExitOutput;
   }
   controller.AssumeIdentified(kCapturePort);
 
-  const auto discardOutput = [&] {
-    link.ClosePort();
-    std::remove(options.output.c_str());
-  };
   const ImageReadResult load = controller.OpenFile(options.firmware);
   if (load.status != kImageReadLoaded) {
-    discardOutput();
     err << "errore lettura: " << load.failure.Describe() << '\n';
     return kExitFile;
   }
   if (controller.StartDownload() == StartOutcome::Refused) {
-    discardOutput();
     err << window.messages.back().text << '\n' << window.messages.back().details << '\n';
     return kExitRefused;
   }
@@ -82,7 +58,8 @@ int RunCapture(const std::vector<std::string>& arguments, Generico& generico, st
   // fault from looping.
   const std::int64_t tickLimit = PlanDownload(generico, device::kTargetCount - 1).ticks + 16;
   std::int64_t tick = 0;
-  while (window.checkConnection.enabled && tick < tickLimit) {
+  int signal = 0;
+  while (window.checkConnection.enabled && tick < tickLimit && (signal = interrupts.Take()) == 0) {
     controller.Tick();
     ++tick;
     if (options.ticks) {
@@ -92,10 +69,21 @@ int RunCapture(const std::vector<std::string>& arguments, Generico& generico, st
   }
   link.ClosePort();
 
+  if (signal != 0) {
+    err << "Capture interrupted by " << SignalName(signal) << " after " << tick
+        << " ticks: " << options.output
+        << (output.Staged() ? " was left as it was.\n" : " holds an incomplete capture.\n");
+    return kExitSignalBase + signal;
+  }
   const Message& last = window.messages.back();
   if (last.text != kDownloadFinished) {
     err << last.text << '\n' << last.details << '\n';
-    return kExitInterrupted;
+    return kExitWriteFailed;
+  }
+  if (!link.Error().empty() || !output.Commit(error)) {
+    err << "qz20-cli capture: cannot write " << options.output << " ("
+        << (link.Error().empty() ? error : link.Error()) << ")\n";
+    return kExitOutput;
   }
   err << "Download terminato: " << link.BytesWritten() << " bytes in " << tick << " ticks ("
       << tick * kDownloadInterval / 1000.0 << " s at " << kDownloadInterval << " ms) written to "

@@ -1,5 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include <csignal>
+
+#include "cli/ArgumentFormat.h"
 #include "cli/CaptureCommand.h"
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
@@ -7,55 +10,168 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: qz20-cli COMMAND [OPTIONS]\n"
-    "\n"
-    "Downloads firmware from Motorola S-record files (.mot) into a modem board\n"
-    "through the QZ20 programmer.\n"
-    "\n"
-    "Commands:\n"
-    "  info FILE.mot [--json]   show the areas of the image and what a download sends\n"
-    "  capture FILE.mot -o OUT.bin [--ticks]\n"
-    "                           dry run: write to OUT.bin exactly the bytes a download\n"
-    "                           puts on the wire; --ticks lists the bytes of each tick\n"
-    "  download FILE.mot [--port DEVICE]\n"
-    "                           find the programmer (on DEVICE, or on the ports of the\n"
-    "                           table) and download the file to it\n"
-    "  ports [--probe]          list the port table (COMn and its device); --probe asks\n"
-    "                           each port whether the programmer answers\n"
-    "\n"
-    "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table (COM1 is DEV1).\n"
-    "\n"
-    "Options:\n"
-    "  --help                   show this help\n"
-    "  --version                show the version\n"
-    "\n"
-    "Exit status: 0 done, 1 wrong usage or output, 2 the file cannot be loaded,\n"
-    "3 no programmer found or a port error, 4 a write failed during the download,\n"
-    "5 the image cannot be downloaded.\n";
+constexpr const char* kProgram = "qz20-cli";
+
+// The commands an exit status can come from.
+enum CommandBit : unsigned {
+  kInfo = 1,
+  kCapture = 2,
+  kDownload = 4,
+  kPorts = 8,
+  kEveryCommand = kInfo | kCapture | kDownload | kPorts,
+};
+
+struct ExitStatusLine {
+  int status;
+  const char* meaning;
+  unsigned commands;
+  const char* who;  // in the help of qz20-cli, for a meaning that is one command's
+};
+
+constexpr ExitStatusLine kExitStatuses[] = {
+    {kExitOk, "done", kEveryCommand, nullptr},
+    {kExitOutput, "OUT.bin cannot be written", kCapture, "capture"},
+    {kExitFile, "the file cannot be loaded", kInfo | kCapture | kDownload, nullptr},
+    {kExitNoProgrammer, "no programmer found, or a port error", kDownload, "download"},
+    {kExitNoProgrammer, "no programmer that a download would reach", kPorts, "ports --probe"},
+    {kExitWriteFailed, "a write to the programmer failed", kDownload, "download"},
+    {kExitWriteFailed, "a write to OUT.bin failed", kCapture, "capture"},
+    {kExitRefused, "the image cannot be downloaded; nothing was sent", kCapture | kDownload,
+     nullptr},
+    {kExitUsage, "wrong usage", kEveryCommand, nullptr},
+    {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
+     kCapture | kDownload, nullptr},
+};
+
+constexpr const char* kEnvironment =
+    "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table (COM1 is DEV1).\n";
+
+std::string ExitStatusText(unsigned command) {
+  std::string text = "Exit status:\n";
+  int previous = -1;
+  for (const ExitStatusLine& line : kExitStatuses) {
+    if ((line.commands & command) == 0) continue;
+    std::string status = line.status == previous ? "" : std::to_string(line.status);
+    previous = line.status;
+    status.resize(5, ' ');
+    const bool named = line.who != nullptr && command == kEveryCommand;
+    text += "  " + status + (named ? std::string(line.who) + ": " : "") + line.meaning + "\n";
+  }
+  return text;
+}
+
+CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, unsigned command) {
+  CLI::App* added = app.add_subcommand(name, description);
+  added->group("Commands");
+  added->allow_extras(false);
+  if (command != 0) added->footer(ExitStatusText(command));
+  return added;
+}
+
+void AddFirmware(CLI::App& command, std::string& firmware) {
+  command.add_option("FILE.mot", firmware, "the firmware file (Motorola S-record)")
+      ->required()
+      ->type_name("");
+}
+
+// "qz20-cli help [COMMAND]".
+int ShowHelp(const CLI::App& app, const std::string& topic, std::ostream& out, std::ostream& err) {
+  if (topic.empty()) {
+    out << HelpOf(app);
+    return kExitOk;
+  }
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == topic) {
+      out << HelpOf(*command);
+      return kExitOk;
+    }
+  }
+  err << kProgram << ": no command '" << topic << "'\n" << UsageHint(app);
+  return kExitUsage;
+}
 
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
                    std::ostream& err) {
-  if (arguments.empty()) {
-    err << kUsage;
+  CLI::App app(
+      "Downloads firmware from Motorola S-record files (.mot) into a modem board\n"
+      "through the QZ20 programmer.\n",
+      kProgram);
+  SetUpArguments(app, std::string(kProgram) + " " + QZ20_VERSION);
+  app.footer(std::string(kEnvironment) + "\n" + ExitStatusText(kEveryCommand));
+  app.require_subcommand(0, 1);
+  // An unknown command is named below.
+  app.allow_extras();
+
+  InfoOptions info;
+  CLI::App* infoCommand =
+      AddCommand(app, "info", "show the areas of the image and what a download sends", kInfo);
+  AddFirmware(*infoCommand, info.firmware);
+  infoCommand->add_flag("--json", info.json, "print one JSON object");
+
+  CaptureOptions capture;
+  CLI::App* captureCommand =
+      AddCommand(app, "capture", "dry run: write the bytes a download puts on the wire", kCapture);
+  AddFirmware(*captureCommand, capture.firmware);
+  captureCommand
+      ->add_option("-o,--output", capture.output,
+                   "where the bytes go; replaced only by a whole capture")
+      ->required()
+      ->type_name("OUT.bin")
+      ->check(NotEmpty("a file name"));
+  captureCommand->add_flag("--ticks", capture.ticks, "list the bytes written in each tick");
+  captureCommand->callback([&] {
+    if (const std::string problem = CaptureOptionsProblem(capture); !problem.empty()) {
+      throw CLI::ValidationError("--output", problem);
+    }
+  });
+
+  DownloadOptions download;
+  CLI::App* downloadCommand =
+      AddCommand(app, "download", "find the programmer and download the file to it", kDownload);
+  AddFirmware(*downloadCommand, download.firmware);
+  downloadCommand
+      ->add_option("--port", download.port, "the programmer's device, instead of the table")
+      ->type_name("DEVICE")
+      ->check(NotEmpty("a device path"));
+  downloadCommand->footer(
+      "Ctrl-C stops the download between two writes and says how far it got.\n\n" +
+      ExitStatusText(kDownload) + "\n" + kEnvironment);
+
+  PortsOptions ports;
+  CLI::App* portsCommand =
+      AddCommand(app, "ports", "list the port table (COMn and its device)", kPorts);
+  portsCommand->add_flag("--probe", ports.probe,
+                         "ask each port for the programmer, as a download does");
+  portsCommand->footer(ExitStatusText(kPorts) + "\n" + kEnvironment);
+
+  std::string helpTopic;
+  CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
+  helpCommand->add_option("COMMAND", helpTopic, "a command")->type_name("");
+
+  std::vector<const char*> argv = {kProgram};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    const ParseStop stop = StopOf(app, error);
+    out << stop.out;
+    err << stop.err;
+    return stop.usageError ? kExitUsage : kExitOk;
+  }
+  if (!app.remaining().empty()) {
+    const std::string first = app.remaining().front();
+    err << kProgram << ": " << (first.rfind('-', 0) == 0 ? "unknown option '" : "unknown command '")
+        << first << "'\n"
+        << UsageHint(app);
     return kExitUsage;
   }
-  const std::string& command = arguments.front();
-  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (command == "--help" || command == "-h" || command == "help") {
-    out << kUsage;
-    return kExitOk;
-  }
-  if (command == "--version") {
-    out << "qz20-cli " << QZ20_VERSION << '\n';
-    return kExitOk;
-  }
-  if (command == "info") return RunInfo(rest, generico, out, err);
-  if (command == "capture") return RunCapture(rest, generico, out, err);
-  if (command == "download") return RunDownload(rest, generico, out, err);
-  if (command == "ports") return RunPorts(rest, out, err);
-  err << "qz20-cli: unknown command '" << command << "'\n" << kUsage;
+  if (infoCommand->parsed()) return RunInfo(info, generico, out, err);
+  if (captureCommand->parsed()) return RunCapture(capture, generico, out, err);
+  if (downloadCommand->parsed()) return RunDownload(download, generico, err);
+  if (portsCommand->parsed()) return RunPorts(ports, out, err);
+  if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
+  err << kProgram << ": a command is required\n" << UsageHint(app);
   return kExitUsage;
 }

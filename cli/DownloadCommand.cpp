@@ -1,13 +1,17 @@
 #include "cli/DownloadCommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/InterruptWatch.h"
 #include "cli/ProgressPrinter.h"
 #include "control/DownloadController.h"
 #include "image/ImageFile.h"
@@ -18,32 +22,6 @@
 
 namespace {
 
-constexpr const char* kDownloadUsage = "Usage: qz20-cli download FILE.mot [--port DEVICE]\n";
-
-struct DownloadOptions {
-  std::string firmware;
-  std::string port;
-};
-
-bool Parse(const std::vector<std::string>& arguments, DownloadOptions& options, std::ostream& err) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--port" && i + 1 < arguments.size()) {
-      options.port = arguments[++i];
-    } else if (options.firmware.empty() && !argument.empty() && argument[0] != '-') {
-      options.firmware = argument;
-    } else {
-      err << "qz20-cli download: unexpected argument '" << argument << "'\n";
-      return false;
-    }
-  }
-  if (options.firmware.empty()) {
-    err << kDownloadUsage;
-    return false;
-  }
-  return true;
-}
-
 // Checks the file before any port is opened, so that nothing is sent for a
 // file that cannot be downloaded.
 int CheckFirmware(const std::string& file, std::ostream& err) {
@@ -52,28 +30,71 @@ int CheckFirmware(const std::string& file, std::ostream& err) {
     err << "errore lettura: " << load.failure.Describe() << '\n';
     return kExitFile;
   }
-  MemoryAreaArray areas = load.image->areas;
-  if (!PresentAreasAreLeading(areas)) {
-    err << kDownloadRefused << "\n"
-        << "  An area before a present area is absent. Nothing was sent.\n";
+  if (const std::optional<Message> refusal = DownloadRefusal(load.image->areas)) {
+    err << refusal->text << "\n  " << refusal->details << '\n';
     return kExitRefused;
   }
   return kExitOk;
+}
+
+// A device given with --port must exist: the search would otherwise end with
+// a table of no port and never name the device.
+int CheckPort(const std::string& port, PortTable& table, std::ostream& err) {
+  if (table.PortExists(1)) return kExitOk;
+  const std::string device = table.DeviceFor("COM1").value_or(port);
+  struct stat status {};
+  const int reason = ::stat(device.c_str(), &status) == 0 ? ENODEV : errno;
+  err << "Dispositivo Hardware Non Presente\n"
+      << "  --port " << port << (device == port ? "" : " (" + device + ")") << ": "
+      << std::strerror(reason)
+      << ". Check the name of the device and that the programmer is plugged in.\n";
+  return kExitNoProgrammer;
 }
 
 int ExitStatusFor(EndReason reason) {
   return reason == EndReason::Exit ? kExitOk : kExitNoProgrammer;
 }
 
+// The bytes a download of the plan puts on the wire, FrameB included.
+std::int64_t PlannedBytes(const Generico& generico, const DownloadPlan& plan) {
+  return static_cast<std::int64_t>(generico.FrameB.size()) +
+         static_cast<std::int64_t>(plan.defaultRows.size() + plan.rows.size()) * kRowLength +
+         plan.packets * device::kPacketSize +
+         plan.frameAWrites * static_cast<std::int64_t>(generico.FrameA.size());
+}
+
+struct DownloadProgress {
+  std::int64_t writesDone = 0;
+  std::int64_t writesPlanned = 0;
+  std::int64_t bytesSent = 0;
+  std::int64_t bytesPlanned = 0;
+};
+
+void ReportInterruption(int signal, const DownloadProgress& progress, std::ostream& err) {
+  if (progress.bytesSent == 0) {
+    err << "Interrupted by " << SignalName(signal)
+        << " before the download began: nothing of the file was sent.\n";
+    return;
+  }
+  const std::int64_t percent =
+      progress.writesPlanned > 0 ? progress.writesDone * 100 / progress.writesPlanned : 0;
+  err << "Download interrupted by " << SignalName(signal) << " after " << progress.writesDone
+      << " of " << progress.writesPlanned << " writes (" << percent << " %), " << progress.bytesSent
+      << " of " << progress.bytesPlanned << " bytes.\n"
+      << "  The programmer holds a partial image: it may need a reset (unplug it and plug it in "
+         "again) before the next download.\n";
+}
+
 }  // namespace
 
-int RunDownload(const std::vector<std::string>& arguments, Generico& generico, std::ostream&,
-                std::ostream& err) {
-  DownloadOptions options;
-  if (!Parse(arguments, options, err)) return kExitUsage;
+int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream& err) {
   if (const int status = CheckFirmware(options.firmware, err); status != kExitOk) return status;
 
   PortTable table = options.port.empty() ? PortTable::FromSystem() : PortTable({options.port});
+  if (!options.port.empty()) {
+    if (const int status = CheckPort(options.port, table, err); status != kExitOk) return status;
+  }
+  InterruptWatch interrupts;
   ConsoleWindow window(err);
   SerialPort link(table);
   DownloadController controller(generico, link, window);
@@ -81,6 +102,7 @@ int RunDownload(const std::vector<std::string>& arguments, Generico& generico, s
 
   int exitStatus = kExitNoProgrammer;
   std::int64_t bytesAtStart = 0;
+  std::int64_t bytesPlanned = 0;
   ProgressPrinter progress(err, ::isatty(STDERR_FILENO) == 1,
                            [&] { return link.BytesWritten() - bytesAtStart; });
   window.beforeOutput = [&] { progress.Finish(); };
@@ -99,8 +121,8 @@ int RunDownload(const std::vector<std::string>& arguments, Generico& generico, s
     } else if (message.text == kReadFailed) {
       finish(kExitFile);
     } else if (message.text == kWriteFailed) {
-      finish(kExitInterrupted);
-    } else if (message.text == kDownloadRefused) {
+      finish(kExitWriteFailed);
+    } else if (message.text == kDownloadRefused || message.text == kDownloadEmpty) {
       finish(kExitRefused);
     }
   };
@@ -111,12 +133,26 @@ int RunDownload(const std::vector<std::string>& arguments, Generico& generico, s
     if (control != WindowControl::FileMenu || !enabled || started) return;
     started = true;
     QTimer::singleShot(0, [&] {
-      if (controller.OpenFile(options.firmware).status != kImageReadLoaded) return;
+      if (finished || controller.OpenFile(options.firmware).status != kImageReadLoaded) return;
+      const DownloadPlan plan = PlanDownload(generico, device::kTargetCount - 1);
       bytesAtStart = link.BytesWritten();
-      progress.Start(PlanDownload(generico, device::kTargetCount - 1).Milliseconds());
+      bytesPlanned = PlannedBytes(generico, plan);
+      progress.Start(plan.Milliseconds());
       controller.StartDownload();
     });
   };
+  // A signal is taken between two ticks: the write of the last one is whole.
+  interrupts.OnSignal([&](int signal) {
+    if (finished) return;
+    window.SetTimerEnabled(WindowTimer::CheckConnection, false);
+    window.SetTimerEnabled(WindowTimer::BlinkAttendere, false);
+    progress.Finish();
+    const std::int64_t bytesSent = started ? link.BytesWritten() - bytesAtStart : 0;
+    ReportInterruption(
+        signal, {controller.WritesDone(), controller.WritesPlanned(), bytesSent, bytesPlanned},
+        err);
+    finish(kExitSignalBase + signal);
+  });
 
   const auto began = std::chrono::steady_clock::now();
   controller.Load();

@@ -19,8 +19,6 @@ namespace {
 // Downloads started from the window always concern the last target, "Modem".
 constexpr int kWindowTarget = device::kTargetCount - 1;
 
-constexpr const char* kInfoUsage = "Usage: qz20-cli info FILE.mot [--json]\n";
-
 std::string Sha256(const std::vector<std::uint8_t>& data) {
   const QByteArray digest = QCryptographicHash::hash(
       QByteArrayView(data.data(), static_cast<qsizetype>(data.size())), QCryptographicHash::Sha256);
@@ -111,27 +109,8 @@ void PrintText(const std::string& fileName, const Generico& generico, const Down
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& arguments, Generico& generico, std::ostream& out,
-            std::ostream& err) {
-  std::string fileName;
-  bool json = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--help" || argument == "-h") {
-      out << kInfoUsage;
-      return kExitOk;
-    } else if (fileName.empty() && (argument.empty() || argument[0] != '-')) {
-      fileName = argument;
-    } else {
-      err << "qz20-cli info: unexpected argument '" << argument << "'\n" << kInfoUsage;
-      return kExitUsage;
-    }
-  }
-  if (fileName.empty()) {
-    err << kInfoUsage;
-    return kExitUsage;
-  }
+int RunInfo(const InfoOptions& options, Generico& generico, std::ostream& out, std::ostream& err) {
+  const std::string& fileName = options.firmware;
   HeadlessWindow window;
   const ImageReadResult result = ImageRead(generico, window, fileName);
   if (result.status != kImageReadLoaded) {
@@ -140,7 +119,7 @@ int RunInfo(const std::vector<std::string>& arguments, Generico& generico, std::
   }
   const DownloadPlan plan = PlanDownload(generico, kWindowTarget);
   const std::vector<std::string> warnings = Warnings(result, plan);
-  if (json) {
+  if (options.json) {
     PrintJson(fileName, generico, plan, warnings, out);
   } else {
     PrintText(fileName, generico, plan, warnings, out);

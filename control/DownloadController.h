@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "control/WindowOperations.h"
@@ -42,6 +44,11 @@ inline constexpr const char* kDownloadRefused =
 inline constexpr const char* kDownloadEmpty =
     "Scaricamento non possibile: l'immagine non contiene dati";
 inline constexpr const char* kReadFailed = "errore lettura";
+
+// The box that refuses a download of these areas before anything is sent:
+// nothing to send, or an absent area before a present one. None when the
+// image can be downloaded.
+std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas);
 
 enum class StartOutcome {
   Started,

@@ -1,6 +1,4 @@
 // The operator's commands: what the window's buttons, options and menu do.
-#include <algorithm>
-
 #include "control/DownloadController.h"
 #include "image/ImageRead.h"
 #include "prepare/DownloadPlan.h"
@@ -12,6 +10,26 @@ namespace {
 // Downloads started with "Esegui Scaricamento" always concern "Modem".
 constexpr int kModemTarget = device::kTargetCount - 1;
 }  // namespace
+
+std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas) {
+  switch (CheckDownloadable(areas)) {
+    case Downloadable::Yes:
+      break;
+    case Downloadable::Empty:
+      // Nothing to send is not a download: the operator would read "Download
+      // terminato" for a board that received no firmware.
+      return Message{kDownloadEmpty,
+                     "The loaded file holds no data that can be downloaded (see the details of "
+                     "\"File Corretto\"). Nothing was sent."};
+    case Downloadable::NotLeading:
+      // The download sends rows 0 to count - 1 and the packets of those areas;
+      // with an absent area before a present one it would send the wrong ones.
+      return Message{kDownloadRefused,
+                     "An area before a present area is absent, so the programmer would receive "
+                     "the rows and packets of the wrong areas. Nothing was sent."};
+  }
+  return std::nullopt;
+}
 
 DownloadController::DownloadController(Generico& generico, SerialLink& link,
                                        WindowOperations& window)
@@ -80,21 +98,8 @@ void DownloadController::SelectTarget(int target) {
 }
 
 StartOutcome DownloadController::StartDownload() {
-  // Nothing to send is not a download: the operator would read "Download
-  // terminato" for a board that received no firmware.
-  if (std::none_of(generico_.MemoryAreas.begin(), generico_.MemoryAreas.end(),
-                   [](const MemoryArea& area) { return area.IsPresent(); })) {
-    window_.ShowMessage({kDownloadEmpty,
-                         "The loaded file holds no data that can be downloaded (see the details "
-                         "of \"File Corretto\"). Nothing was sent."});
-    return StartOutcome::Refused;
-  }
-  // The download sends rows 0 to count - 1 and the packets of those areas; with
-  // an absent area before a present one it would send the wrong rows and packets.
-  if (!PresentAreasAreLeading(generico_.MemoryAreas)) {
-    window_.ShowMessage({kDownloadRefused,
-                         "An area before a present area is absent, so the programmer would "
-                         "receive the rows and packets of the wrong areas. Nothing was sent."});
+  if (const std::optional<Message> refusal = DownloadRefusal(generico_.MemoryAreas)) {
+    window_.ShowMessage(*refusal);
     return StartOutcome::Refused;
   }
   const DownloadPlan plan = PlanDownload(generico_, kModemTarget);

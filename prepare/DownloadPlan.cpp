@@ -17,6 +17,13 @@ bool PresentAreasAreLeading(std::span<const MemoryArea, kAreaCount> areas) {
   return true;
 }
 
+Downloadable CheckDownloadable(std::span<const MemoryArea, kAreaCount> areas) {
+  bool present = false;
+  for (const MemoryArea& area : areas) present = present || area.IsPresent();
+  if (!present) return Downloadable::Empty;
+  return PresentAreasAreLeading(areas) ? Downloadable::Yes : Downloadable::NotLeading;
+}
+
 DownloadPlan PlanDownload(const Generico& generico, int target) {
   DownloadPlan plan;
   plan.target = target;

@@ -31,4 +31,9 @@ struct DownloadPlan {
 // download sends, 0 to count - 1, are the filled ones.
 bool PresentAreasAreLeading(std::span<const MemoryArea, kAreaCount> areas);
 
+// Whether an image can be downloaded at all: it has something to send, and
+// the rows sent are the filled ones.
+enum class Downloadable { Yes, Empty, NotLeading };
+Downloadable CheckDownloadable(std::span<const MemoryArea, kAreaCount> areas);
+
 DownloadPlan PlanDownload(const Generico& generico, int target);

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs everything qz20 needs on Debian 12, now and for the later tools:
-# compiler, CMake, Qt 6 (base and serial port), GoogleTest, Google Benchmark,
-# srecord (srec_cat makes the test fixtures), Xvfb for screenshots, time and
-# python3 for the benchmarks, clang and its runtime for the fuzzer.
+# compiler, CMake, Qt 6 (base and serial port), CLI11 (the programs' arguments),
+# GoogleTest, Google Benchmark, srecord (srec_cat makes the test fixtures), Xvfb
+# for screenshots, time and python3 for the benchmarks, clang and its runtime
+# for the fuzzer.
 # Safe to run twice: it does nothing when every package is already there.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
+  libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   srecord
   xvfb xauth

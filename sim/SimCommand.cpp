@@ -66,15 +66,15 @@ const char* Describe(SessionEnd end) {
 
 int RunSim(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const ParsedSimOptions parsed = ParseSimOptions(arguments);
-  if (!parsed.options) {
-    err << "qz20-sim: " << parsed.error << '\n' << kSimUsage;
-    return kSimExitSetup;
+  if (!parsed.error.empty()) {
+    err << parsed.error;
+    return kSimExitUsage;
   }
-  const SimOptions& options = *parsed.options;
-  if (options.help) {
-    out << kSimUsage;
+  if (!parsed.options) {
+    out << parsed.output;
     return kSimExitClean;
   }
+  const SimOptions& options = *parsed.options;
 
   // The file is loaded before the device exists, so that a bad file never
   // leaves a host talking to a device that cannot judge the download.

@@ -2,25 +2,7 @@
 
 #include <charconv>
 
-const char* const kSimUsage =
-    "Usage: qz20-sim [options]\n"
-    "A virtual programmer on a pseudo-terminal: it answers \"V\", decodes and checks\n"
-    "the download, and writes a JSON report at the end. The device path is the\n"
-    "first line of the output.\n"
-    "\n"
-    "  --link PATH           make PATH a symlink to the device (removed at exit)\n"
-    "  --report FILE         write the report to FILE instead of the output\n"
-    "  --idle-timeout SEC    end when no byte has come for SEC seconds (default 10)\n"
-    "  --reply TEXT          answer \"V\" with TEXT (escapes \\r \\n \\\\ \\xHH)\n"
-    "  --silent              never answer\n"
-    "  --reply-delay MS      wait MS milliseconds before answering\n"
-    "  --hangup-after BYTES  hang up like a pulled cable once BYTES bytes came\n"
-    "  --capture FILE        append every byte received to FILE\n"
-    "  --expect FILE.mot     compare the last download with the areas of FILE.mot\n"
-    "  --help                show this text\n"
-    "\n"
-    "Exit status: 0 no violation (and the download matches --expect), 1 a violation\n"
-    "or a difference, 2 a usage or setup error.\n";
+#include "cli/ArgumentFormat.h"
 
 namespace {
 
@@ -41,6 +23,29 @@ bool ParseNumber(const std::string& text, Number& value) {
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   return error == std::errc() && stop == end;
 }
+
+// Refuses a value that is not a number, or not one that `fits`, in the words
+// of `what`.
+template <typename Number>
+CLI::Validator NumberCheck(const std::string& what, bool (*fits)(Number)) {
+  return CLI::Validator(
+      [what, fits](const std::string& text) {
+        Number value{};
+        if (ParseNumber(text, value) && fits(value)) return std::string();
+        return "needs " + what + ", not '" + text + "'";
+      },
+      "");
+}
+
+constexpr const char* kSimFooter =
+    "SIGINT or SIGTERM ends the session as the idle time-out does: the report is\n"
+    "written, the link removed.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    no violation (and the download matches --expect)\n"
+    "  1    a violation, or a difference from --expect\n"
+    "  2    a setup error: the device, --link, --capture, --expect or --report\n"
+    "  64   wrong usage\n";
 
 }  // namespace
 
@@ -78,56 +83,65 @@ std::optional<std::string> UnescapeReply(std::string_view text) {
 }
 
 ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
-  SimOptions options;
-  const auto refuse = [](const std::string& why) { return ParsedSimOptions{std::nullopt, why}; };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& name = arguments[i];
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (name == "--silent") {
-      options.silent = true;
-      continue;
-    }
-    const bool takesValue = name == "--link" || name == "--report" || name == "--idle-timeout" ||
-                            name == "--reply" || name == "--reply-delay" ||
-                            name == "--hangup-after" || name == "--capture" || name == "--expect";
-    if (!takesValue) return refuse("unknown argument '" + name + "'");
-    if (i + 1 == arguments.size()) return refuse(name + " needs a value");
-    const std::string& value = arguments[++i];
+  CLI::App app(
+      "A virtual programmer on a pseudo-terminal: it answers \"V\", decodes and checks\n"
+      "the download, and writes a JSON report at the end. The device path is the\n"
+      "first line of the output.\n",
+      "qz20-sim");
+  SetUpArguments(app, std::string("qz20-sim ") + QZ20_VERSION);
+  app.footer(kSimFooter);
 
-    if (name == "--link") {
-      options.link = value;
-    } else if (name == "--report") {
-      options.report = value;
-    } else if (name == "--capture") {
-      options.capture = value;
-    } else if (name == "--expect") {
-      options.expect = value;
-    } else if (name == "--idle-timeout") {
-      if (!ParseNumber(value, options.idleTimeoutSeconds) || !(options.idleTimeoutSeconds > 0) ||
-          options.idleTimeoutSeconds > kMaxIdleTimeoutSeconds) {
-        return refuse("--idle-timeout needs seconds above 0 and at most 1000000, not '" + value +
-                      "'");
-      }
-    } else if (name == "--reply-delay") {
-      if (!ParseNumber(value, options.replyDelayMs) || options.replyDelayMs < 0 ||
-          options.replyDelayMs > kMaxReplyDelayMs) {
-        return refuse("--reply-delay needs milliseconds from 0 to 3600000, not '" + value + "'");
-      }
-    } else if (name == "--hangup-after") {
-      std::int64_t bytes = 0;
-      if (!ParseNumber(value, bytes) || bytes < 1) {
-        return refuse("--hangup-after needs a byte count of 1 or more, not '" + value + "'");
-      }
-      options.hangupAfter = bytes;
-    } else if (name == "--reply") {
-      const std::optional<std::string> reply = UnescapeReply(value);
-      if (!reply)
-        return refuse("--reply: unknown escape in '" + value + "' (use \\r \\n \\\\ \\xHH)");
-      options.reply = *reply;
-    }
+  SimOptions options;
+  std::int64_t hangupAfter = 0;
+  app.add_option("--link", options.link, "make PATH a symlink to the device (removed at exit)")
+      ->type_name("PATH")
+      ->check(NotEmpty("a path"));
+  app.add_option("--report", options.report, "write the report to FILE instead of the output")
+      ->type_name("FILE")
+      ->check(NotEmpty("a file name"));
+  app.add_option("--idle-timeout", options.idleTimeoutSeconds,
+                 "end when no byte has come for SEC seconds (default 10)")
+      ->type_name("SEC")
+      ->check(NumberCheck<double>("seconds above 0 and at most 1000000", [](double seconds) {
+        return seconds > 0 && seconds <= kMaxIdleTimeoutSeconds;
+      }));
+  app.add_option("--reply", options.reply, "answer \"V\" with TEXT (escapes \\r \\n \\\\ \\xHH)")
+      ->type_name("TEXT")
+      ->transform(CLI::Validator(
+          [](std::string& text) {
+            const std::optional<std::string> reply = UnescapeReply(text);
+            if (!reply) return "unknown escape in '" + text + "' (use \\r \\n \\\\ \\xHH)";
+            text = *reply;
+            return std::string();
+          },
+          ""));
+  app.add_flag("--silent", options.silent, "never answer");
+  app.add_option("--reply-delay", options.replyDelayMs, "wait MS milliseconds before answering")
+      ->type_name("MS")
+      ->check(NumberCheck<std::int64_t>("milliseconds from 0 to 3600000", [](std::int64_t ms) {
+        return ms >= 0 && ms <= kMaxReplyDelayMs;
+      }));
+  CLI::Option* hangup =
+      app.add_option("--hangup-after", hangupAfter,
+                     "hang up like a pulled cable once BYTES bytes came")
+          ->type_name("BYTES")
+          ->check(NumberCheck<std::int64_t>("a byte count of 1 or more",
+                                            [](std::int64_t bytes) { return bytes >= 1; }));
+  app.add_option("--capture", options.capture, "append every byte received to FILE")
+      ->type_name("FILE")
+      ->check(NotEmpty("a file name"));
+  app.add_option("--expect", options.expect, "compare the last download with the areas of FILE.mot")
+      ->type_name("FILE.mot")
+      ->check(NotEmpty("a file name"));
+
+  std::vector<const char*> argv = {"qz20-sim"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    ParseStop stop = StopOf(app, error);
+    return {std::nullopt, std::move(stop.out), std::move(stop.err)};
   }
-  return {options, {}};
+  if (hangup->count() > 0) options.hangupAfter = hangupAfter;
+  return {options, {}, {}};
 }

@@ -18,16 +18,15 @@ struct SimOptions {
   std::optional<std::int64_t> hangupAfter;  // bytes received before the device hangs up
   std::string capture;                      // every byte received, appended
   std::string expect;                       // a .mot file the last download must equal
-  bool help = false;
 };
 
 struct ParsedSimOptions {
-  std::optional<SimOptions> options;
-  std::string error;  // why the arguments were refused
+  std::optional<SimOptions> options;  // empty when there is no session to run
+  std::string output;                 // the help or the version, when asked for
+  std::string error;                  // why the arguments were refused, and the usage
 };
 
-extern const char* const kSimUsage;
-
+// Reads the arguments of qz20-sim (without the program name).
 ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
 
 // Reads \r, \n, \\ and \xHH in a reply text; empty on any other escape.

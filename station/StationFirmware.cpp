@@ -73,21 +73,21 @@ FirmwareRead ReadStationFirmware(const std::string& path, const std::string& exp
                                                (firmware.warnings.size() > 1 ? ", and more" : "") +
                                                "); --strict refuses such a file");
   }
-  bool present = false;
+  switch (CheckDownloadable(firmware.image.areas)) {
+    case Downloadable::Yes:
+      break;
+    case Downloadable::Empty:
+      return Refuse(FirmwareRefusal::NotDownloadable,
+                    path + ": the file holds no data that can be downloaded");
+    case Downloadable::NotLeading:
+      return Refuse(FirmwareRefusal::NotDownloadable,
+                    path + ": an area before a present area is absent; it cannot be downloaded");
+  }
   for (int index = 0; index < kAreaCount; ++index) {
     const MemoryArea& area = firmware.image.areas[index];
     if (!area.IsPresent()) continue;
-    present = true;
     firmware.areas.push_back({index, area.startAddress, static_cast<std::int64_t>(area.data.size()),
                               Sha256Hex(area.data.data(), area.data.size())});
-  }
-  if (!present) {
-    return Refuse(FirmwareRefusal::NotDownloadable,
-                  path + ": the file holds no data that can be downloaded");
-  }
-  if (!PresentAreasAreLeading(firmware.image.areas)) {
-    return Refuse(FirmwareRefusal::NotDownloadable,
-                  path + ": an area before a present area is absent; it cannot be downloaded");
   }
   return {std::move(firmware), FirmwareRefusal::None, {}};
 }

@@ -77,8 +77,52 @@ TEST(CliCapture, BadOrRefusedImagesLeaveNoCapture) {
     EXPECT_EQ(run.err.find(c.message), 0u) << run.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
-  EXPECT_EQ(Cli({"capture", Q(cases[0].file)}).exitCode, 1);
   EXPECT_EQ(Cli({"capture", Q(cases[0].file), "-o", "/nonexistent/dir/out.bin"}).exitCode, 1);
+}
+
+// The output is the firmware file under another name: refused as wrong usage
+// before anything is opened, and the file is whole.
+TEST(CliCapture, NeverWritesOverItsInput) {
+  TempDir dir;
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  const std::string before = dir.Read("fw.mot");
+  std::filesystem::create_symlink("fw.mot", dir.Path() / "link.mot");
+  std::filesystem::create_hard_link(file, dir.Path() / "hard.mot");
+  const std::string d = dir.Path().string();
+  for (const std::string& output :
+       {file, d + "/./fw.mot", d + "/../" + dir.Path().filename().string() + "/fw.mot",
+        d + "/link.mot", d + "/hard.mot"}) {
+    const CliRun run = Cli({"capture", Q(file), "-o", Q(output)});
+    EXPECT_EQ(run.exitCode, 64) << output;
+    EXPECT_NE(run.err.find("is the firmware file"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Usage: qz20-cli capture FILE.mot -o OUT.bin"), std::string::npos);
+    EXPECT_EQ(dir.Read("fw.mot"), before) << output;
+  }
+}
+
+// OUT.bin is replaced only by a whole capture: a failure leaves the file it
+// held as it was, and no staging file behind. A symlink still points where it
+// did, at the new capture.
+TEST(CliCapture, OutputIsReplacedWholeOrNotAtAll) {
+  TempDir dir;
+  const std::string good = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  const std::string bad = dir.Write("bad.mot", mot::File({"S2050080"}));
+  const std::string output = dir.Write("out.bin", "an earlier capture");
+  std::filesystem::create_symlink("out.bin", dir.Path() / "latest.bin");
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir.Path()),
+                         std::filesystem::directory_iterator());
+  };
+
+  EXPECT_EQ(Cli({"capture", Q(bad), "-o", Q(output)}).exitCode, 2);
+  EXPECT_EQ(dir.Read("out.bin"), "an earlier capture");
+  EXPECT_EQ(entries(), 4);
+
+  const CliRun run = Cli({"capture", Q(good), "--output=" + Q(dir.Path() / "latest.bin")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "latest.bin"));
+  EXPECT_EQ(dir.Read("out.bin").substr(0, 4), std::string("\x42\x01\x08\x00", 4));
+  EXPECT_EQ(entries(), 4);
 }
 
 }  // namespace

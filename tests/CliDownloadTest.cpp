@@ -3,6 +3,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
 
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
@@ -14,21 +18,31 @@ namespace {
 struct CliRun {
   int exitCode;
   std::string err;
+  std::string out;
 };
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// qz20-cli download with the port table pinned to `ports`.
-CliRun Download(const std::string& file, const std::string& ports, const QStringList& extra = {}) {
-  QProcess process;
+QProcessEnvironment WithPorts(const std::string& ports) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QZ20_PORTS", Q(ports));
-  process.setProcessEnvironment(environment);
-  process.start(QZ20_CLI, QStringList{"download", Q(file)} + extra);
+  return environment;
+}
+
+// qz20-cli with the port table pinned to `ports`.
+CliRun RunCli(const QStringList& arguments, const std::string& ports) {
+  QProcess process;
+  process.setProcessEnvironment(WithPorts(ports));
+  process.start(QZ20_CLI, arguments);
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardError().toStdString()};
+          process.readAllStandardError().toStdString(),
+          process.readAllStandardOutput().toStdString()};
+}
+
+CliRun Download(const std::string& file, const std::string& ports, const QStringList& extra = {}) {
+  return RunCli(QStringList{"download", Q(file)} + extra, ports);
 }
 
 class CliDownload : public ::testing::Test {
@@ -104,6 +118,14 @@ TEST_F(CliDownload, FaultsEndWithTheirMessageAndStatus) {
   const CliRun missing = Download(file, "/dev/qz20-no-such-device");
   EXPECT_EQ(missing.exitCode, 3);
   EXPECT_NE(missing.err.find("Dispositivo Hardware Non Presente"), std::string::npos);
+
+  // A device given with --port that does not exist is named.
+  const CliRun named = Download(file, "", {"--port", "/dev/qz20-no-such-device"});
+  EXPECT_EQ(named.exitCode, 3);
+  EXPECT_NE(named.err.find("Dispositivo Hardware Non Presente"), std::string::npos);
+  EXPECT_NE(named.err.find("--port /dev/qz20-no-such-device: No such file or directory"),
+            std::string::npos)
+      << named.err;
 }
 
 // Nothing is sent for a file that cannot be loaded or downloaded: the port is
@@ -125,17 +147,116 @@ TEST_F(CliDownload, BadFilesAreRefusedBeforeAnyPortIsOpened) {
 TEST_F(CliDownload, PortsListsTheTableAndProbesForTheProgrammer) {
   SimProcess silent(QZ20_SIM, ReportTo("silent.json") + QStringList{"--silent"});
   SimProcess programmer(QZ20_SIM, ReportTo("report.json"));
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QZ20_PORTS",
-                     Q(silent.Device() + ":" + programmer.Device() + ":/dev/qz20-no-such-device"));
-  process.setProcessEnvironment(environment);
-  process.start(QZ20_CLI, {"ports", "--probe"});
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 0);
-  EXPECT_EQ(process.readAllStandardOutput().toStdString(),
-            "COM1\t" + silent.Device() + "\tno answer\nCOM2\t" + programmer.Device() +
-                "\tprogrammer\nCOM3\t/dev/qz20-no-such-device\tmissing\n");
+  const CliRun run = RunCli({"ports", "--probe"}, silent.Device() + ":" + programmer.Device() +
+                                                      ":/dev/qz20-no-such-device");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "COM1\t" + silent.Device() + "\tno answer\nCOM2\t" + programmer.Device() +
+                         "\tprogrammer\nCOM3\t/dev/qz20-no-such-device\tmissing\n");
+}
+
+// ports --probe listens as long as a download's probe does: "V", then a read
+// on the next tick. A programmer that answers 300 ms late is found by both.
+TEST_F(CliDownload, PortsProbeFindsALateProgrammerAsTheDownloadDoes) {
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  SimProcess programmer(QZ20_SIM, ReportTo("report.json") + QStringList{"--reply-delay", "300"});
+  const CliRun probe = RunCli({"ports", "--probe"}, programmer.Device());
+  EXPECT_EQ(probe.exitCode, 0) << probe.err;
+  EXPECT_EQ(probe.out, "COM1\t" + programmer.Device() + "\tprogrammer\n");
+  const CliRun download = Download(file, programmer.Device());
+  EXPECT_EQ(download.exitCode, 0) << download.err;
+}
+
+// Whatever the table, ports --probe ends with the status a download on it
+// ends with, and says where a download would stop before the programmer.
+TEST_F(CliDownload, PortsProbeAgreesWithTheDownload) {
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  const std::string notATerminal = dir.Write("not-a-terminal", "");
+  const struct {
+    const char* name;
+    std::string (*table)(const std::string& programmer, const std::string& silent,
+                         const std::string& unusable);
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"an empty table", [](auto&, auto&, auto&) { return std::string(); }, 3, ""},
+      {"no programmer", [](auto&, auto& silent, auto&) { return silent; }, 3,
+       "No programmer answered."},
+      {"an unusable port before the programmer",
+       [](auto& programmer, auto& silent, auto& unusable) {
+         return silent + ":" + unusable + ":" + programmer;
+       },
+       3, "A download would stop at COM2 ("},
+      {"the programmer before an unusable port",
+       [](auto& programmer, auto&, auto& unusable) { return programmer + ":" + unusable; }, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess silent(QZ20_SIM, ReportTo("silent.json") + QStringList{"--silent"});
+    SimProcess programmer(QZ20_SIM, ReportTo("report.json"));
+    const std::string table = c.table(programmer.Device(), silent.Device(), notATerminal);
+    const CliRun probe = RunCli({"ports", "--probe"}, table);
+    EXPECT_EQ(probe.exitCode, c.exitCode) << probe.err;
+    EXPECT_NE(probe.err.find(c.says), std::string::npos) << probe.err;
+    const CliRun download = Download(file, table);
+    EXPECT_EQ(download.exitCode, c.exitCode) << download.err;
+  }
+}
+
+// Ctrl-C or SIGTERM in the middle of a download stops it between two writes.
+// The message says how far it got, in writes and in bytes, which are exactly
+// the bytes the programmer received, and that the programmer holds a partial
+// image.
+TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
+  const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 8000, 32)));
+  ASSERT_EQ(RunCli({"capture", Q(file), "-o", Q(Path("wire.bin"))}, "").exitCode, 0);
+  const auto wireBytes = static_cast<long long>(std::filesystem::file_size(Path("wire.bin")));
+  const struct {
+    int signal;
+    int exitCode;
+    const char* name;
+  } cases[] = {{SIGINT, 130, "Ctrl-C (SIGINT)"}, {SIGTERM, 143, "SIGTERM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+    QProcess cli;
+    cli.setProcessEnvironment(WithPorts(sim.Device()));
+    cli.start(QZ20_CLI, {"download", Q(file)});
+    std::string err;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (err.find(" 20%") == std::string::npos && cli.state() != QProcess::NotRunning &&
+           std::chrono::steady_clock::now() < bound) {
+      cli.waitForReadyRead(100);
+      err += cli.readAllStandardError().toStdString();
+    }
+    ASSERT_NE(err.find(" 20%"), std::string::npos) << err;
+    ::kill(static_cast<pid_t>(cli.processId()), c.signal);
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    err += cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(cli.exitCode(), c.exitCode) << err;
+
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(
+        err, said,
+        std::regex(R"(Download interrupted by (.+) after (\d+) of (\d+) writes \((\d+) %\), )"
+                   R"((\d+) of (\d+) bytes\.\n)")))
+        << err;
+    const long long writes = std::stoll(said[2]), planned = std::stoll(said[3]);
+    const long long bytes = std::stoll(said[5]);
+    EXPECT_EQ(said[1], c.name);
+    EXPECT_GT(writes, 0);
+    EXPECT_LT(writes, planned);
+    EXPECT_EQ(std::stoll(said[4]), writes * 100 / planned);
+    EXPECT_EQ(std::stoll(said[6]), wireBytes);
+    EXPECT_NE(err.find("The programmer holds a partial image: it may need a reset"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Download terminato"), std::string::npos) << err;
+
+    EXPECT_EQ(sim.Finish(true), 0);
+    const QJsonObject report = ReadSimReport(Path("report.json"));
+    EXPECT_EQ(report["bytes_received"].toInteger(), 1 + bytes) << "\"V\", then the download";
+  }
 }
 
 }  // namespace

@@ -88,9 +88,9 @@ TEST(CliInfo, AFileThatCannotBeLoadedGivesStatusTwoAndOneLine) {
 }
 
 TEST(CliInfo, UsageHelpAndVersion) {
-  EXPECT_EQ(Cli({}).exitCode, 1);
-  EXPECT_EQ(Cli({"info"}).exitCode, 1);
-  EXPECT_EQ(Cli({"frobnicate"}).exitCode, 1);
+  EXPECT_EQ(Cli({}).exitCode, 64);
+  EXPECT_EQ(Cli({"info"}).exitCode, 64);
+  EXPECT_EQ(Cli({"frobnicate"}).exitCode, 64);
   const CliRun help = Cli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.contains("info FILE.mot"));

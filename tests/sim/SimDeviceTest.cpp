@@ -321,7 +321,6 @@ TEST(SimDevice, SetupErrorsExitWithTwo) {
   TempDir dir;
   const std::string notALink = dir.Write("file", "in the way");
   const QStringList cases[] = {
-      {"--bogus"},
       {"--expect", Q(dir.Path() / "missing.mot")},
       {"--link", Q(notALink)},
   };

@@ -40,7 +40,13 @@ TEST(SimOptions, EveryOptionIsRead) {
   EXPECT_EQ(options.hangupAfter, 100);
   EXPECT_EQ(options.capture, "c.bin");
   EXPECT_EQ(options.expect, "fw.mot");
-  EXPECT_FALSE(options.help);
+
+  const ParsedSimOptions written =
+      ParseSimOptions({"--idle-timeout=2", "--reply=ok", "--link", "/tmp/a", "--link", "/tmp/b"});
+  ASSERT_TRUE(written.options) << written.error;
+  EXPECT_DOUBLE_EQ(written.options->idleTimeoutSeconds, 2);
+  EXPECT_EQ(written.options->reply, "ok");
+  EXPECT_EQ(written.options->link, "/tmp/b") << "the last of an option given twice";
 
   const ParsedSimOptions defaults = ParseSimOptions({});
   ASSERT_TRUE(defaults.options);
@@ -49,24 +55,41 @@ TEST(SimOptions, EveryOptionIsRead) {
   EXPECT_FALSE(defaults.options->hangupAfter);
 }
 
+// Refused with the option named and the usage line; values out of range in
+// the words of what the option needs.
 TEST(SimOptions, BadArgumentsAreRefused) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--nope"},
-      {"/dev/pts/1"},
-      {"--link"},
-      {"--idle-timeout", "0"},
-      {"--idle-timeout", "soon"},
-      {"--idle-timeout", "1e300"},
-      {"--reply-delay", "99999999999"},
-      {"--reply-delay", "-1"},
-      {"--hangup-after", "0"},
-      {"--hangup-after", "12b"},
-      {"--reply", R"(\q)"},
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;
+  } cases[] = {
+      {{"--nope"}, "unexpected argument '--nope'"},
+      {{"/dev/pts/1"}, "unexpected argument '/dev/pts/1'"},
+      {{"--link"}, "--link: 1 required PATH missing"},
+      {{"--report", ""}, "--report: needs a file name"},
+      {{"--idle-timeout", "0"},
+       "--idle-timeout: needs seconds above 0 and at most 1000000, not '0'"},
+      {{"--idle-timeout", "soon"}, "not 'soon'"},
+      {{"--idle-timeout", "1e300"}, "not '1e300'"},
+      {{"--reply-delay", "99999999999"}, "--reply-delay: needs milliseconds from 0 to 3600000"},
+      {{"--reply-delay=-1"}, "not '-1'"},
+      {{"--hangup-after", "0"}, "--hangup-after: needs a byte count of 1 or more, not '0'"},
+      {{"--hangup-after", "12b"}, "not '12b'"},
+      {{"--reply", R"(\q)"}, R"(--reply: unknown escape in '\q')"},
   };
-  for (const auto& arguments : cases) {
-    const ParsedSimOptions parsed = ParseSimOptions(arguments);
-    EXPECT_FALSE(parsed.options) << arguments[0];
-    EXPECT_FALSE(parsed.error.empty());
+  for (const auto& c : cases) {
+    const ParsedSimOptions parsed = ParseSimOptions(c.arguments);
+    EXPECT_FALSE(parsed.options) << c.arguments[0];
+    EXPECT_NE(parsed.error.find(c.problem), std::string::npos) << parsed.error;
+    EXPECT_NE(parsed.error.find("\nUsage: qz20-sim [OPTIONS]\n"), std::string::npos);
+  }
+}
+
+TEST(SimOptions, HelpAndVersionEndBeforeAnySession) {
+  for (const char* asked : {"--help", "-h", "--version"}) {
+    const ParsedSimOptions parsed = ParseSimOptions({asked});
+    EXPECT_FALSE(parsed.options) << asked;
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_NE(parsed.output.find("qz20-sim"), std::string::npos) << parsed.output;
   }
 }
 
