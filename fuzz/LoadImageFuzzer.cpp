@@ -1,57 +1,58 @@
 // Feeds arbitrary text through the whole load as the window runs it: line
 // decoding and checks, placement, the tables of every target and the packets
-// of every present area. A crash, a sanitizer report, or packets that do not
-// carry exactly their area's bytes fail the run.
+// of every present area. A crash, a sanitizer report, or a broken property of
+// LoadProperties.h fails the run: bytes of S2 records that are neither placed
+// nor reported, packets that do not carry exactly their area's bytes, or a
+// one-character damage of a data line that changes the image in silence.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "control/HeadlessWindow.h"
+#include "fuzz/LoadProperties.h"
 #include "image/ImageRead.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 
 namespace {
 
-// The data bytes of the packets, read in order, are the area's bytes.
-void CheckPackets(const MemoryArea& area, const PacketSet& packets) {
-  std::size_t offset = 0;
-  for (std::int64_t page = 0; page < packets.PageCount(); ++page) {
-    for (int packet = 0; packet < device::kPacketsPerPage; ++packet) {
-      const PacketBytes bytes = packets.Packet(page, packet);
-      if (bytes[0] == 0) continue;
-      for (int i = 0; i < bytes[1]; ++i) {
-        if (offset >= area.data.size() || area.data[offset++] != bytes[2 + i]) std::abort();
-      }
-    }
-  }
-  if (offset != static_cast<std::size_t>(area.byteCount)) std::abort();
+// Each mutant is a whole load of the input again: the damage check of one input
+// reads at most about this many bytes, and tries at most kMaxMutations changes.
+constexpr std::size_t kMutationWork = 2 << 20;
+constexpr std::size_t kMaxMutations = 64;
+
+[[noreturn]] void Broken(const char* property, const std::string& detail) {
+  std::fprintf(stderr, "%s: %s\n", property, detail.c_str());
+  std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static char empty = 0;
-  std::FILE* file =
-      size > 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "rb") : fmemopen(&empty, 1, "r");
-  if (file == nullptr) return 0;
-  if (size == 0) std::fgetc(file);  // an empty file
-  ImageFileLoad load = LoadImageStream(file, "fuzz.mot");
-  std::fclose(file);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  ImageFileLoad load = load_properties::LoadText(text);
+  if (!load.image) return 0;
+  if (auto fault = load_properties::CheckConservation(text, *load.image)) {
+    Broken("conservation", *fault);
+  }
 
   Generico generico;
   HeadlessWindow window;
   generico.InitFrameA();
   const ImageReadResult result = CompleteImageRead(generico, window, std::move(load));
-  if (result.status != kImageReadLoaded) return 0;
+  if (result.status != kImageReadLoaded) Broken("load", "a loaded image was not taken");
   for (int target = 0; target < device::kTargetCount; ++target) {
     generico.BuildTargetTable(target);
     PlanDownload(generico, target);
   }
-  for (int area = 0; area < kAreaCount; ++area) {
-    if (generico.MemoryAreas[area].byteCount > 0) {
-      CheckPackets(generico.MemoryAreas[area], generico.AreaPackets[area]);
-    }
+  if (auto fault = load_properties::CheckPackets(generico)) Broken("packets", *fault);
+
+  // Which mutations of a large input are tried follows from its size, so that
+  // inputs of different sizes cover different characters.
+  const std::size_t budget = std::min(kMaxMutations, kMutationWork / (size + 1));
+  if (auto fault = load_properties::CheckDataLineDamage(text, budget, size * 7919)) {
+    Broken("damage", *fault);
   }
   return 0;
 }

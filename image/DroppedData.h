@@ -1,30 +1,70 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-// Data that the layout rules leave out of the image, kept so that the operator
-// can be told.
+// Data of S2 records that the layout rules leave out of the image, kept so
+// that the operator can be told. Every byte of every S2 record that is not in
+// an area is counted in exactly one entry.
 struct DroppedData {
   enum class Kind {
     LaterRun,             // only the first two runs are stored
     ExtraHighPageRecord,  // only the first nine high-page records are stored
     RunAtAddressZero,     // an area that starts at address 0 counts as absent
+    OverwrittenHighPage,  // a later high-page record wrote the same addresses
+    ReplacedCarryOver,    // a later high-page record took the start of area 2
   };
   Kind kind;
-  std::int64_t address;  // of the first byte left out
+  std::int64_t address;  // of the first byte left out; for the last two kinds, of the record
   std::int64_t bytes;
   std::int64_t line;  // of the first record concerned
 };
 
+// Well-formed records of one type other than S2 that the load passes over
+// although they hold something: S1 and S3 data, or an S0, S5 to S9 record
+// longer than its type needs. An S7 record in a file without S3 records is
+// counted too: S7 ends files of S3 records, and in a file of S2 records it may
+// be a damaged S2 record.
+struct OtherRecords {
+  char type = '0';  // '0' to '9'
+  std::int64_t records = 0;
+  std::int64_t bytes = 0;  // data bytes: what follows the address, checksum aside
+  std::int64_t firstLine = 0;
+  std::int64_t lastLine = 0;
+};
+
+// The run that follows a carry-over is placed right behind it, whatever its own
+// address (the device expects area 2 to be one piece from 0x10000). When the
+// run's first address is not 0x10000 plus the carry-over's length, its bytes are
+// programmed at other addresses than the file gives.
+struct RelocatedRun {
+  std::int64_t line = 0;               // of the run's first record
+  std::int64_t fileAddress = 0;        // of its first byte, as the file gives it
+  std::int64_t programmedAddress = 0;  // of its first byte, as it is programmed
+  std::int64_t bytes = 0;              // of the run
+  std::int64_t carryOverLine = 0;      // of the high-page record whose bytes precede it
+};
+
+// What the load tells the operator about data that is not downloaded as the
+// file gives it.
 struct DroppedDataList {
   static constexpr std::size_t kMaxListed = 200;
 
   std::vector<DroppedData> listed;
   std::int64_t unlistedEntries = 0;
   std::int64_t unlistedBytes = 0;
+  std::vector<OtherRecords> otherRecords;  // one entry per type, in type order
+  std::optional<RelocatedRun> relocated;   // not dropped, but moved
 
-  bool Empty() const { return listed.empty() && unlistedEntries == 0; }
+  bool Empty() const { return !HasS2Data() && otherRecords.empty() && !relocated; }
+  bool HasS2Data() const { return !listed.empty() || unlistedEntries > 0; }
+  // Bytes of S2 records left out, over all entries.
+  std::int64_t S2Bytes() const {
+    std::int64_t bytes = unlistedBytes;
+    for (const DroppedData& entry : listed) bytes += entry.bytes;
+    return bytes;
+  }
   void Add(const DroppedData& entry) {
     if (listed.size() < kMaxListed) {
       listed.push_back(entry);

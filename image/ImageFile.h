@@ -20,6 +20,7 @@ struct LoadFailure {
 struct LoadedImage {
   MemoryAreaArray areas;  // start addresses and data; byte counts not yet set
   DroppedDataList dropped;
+  std::int64_t highPageFill = 0;  // 0xFF bytes in area 1 that no record supplied
 };
 
 struct ImageFileLoad {
@@ -27,9 +28,11 @@ struct ImageFileLoad {
   LoadFailure failure;
 };
 
-// Reads a ".mot" file: the first line is skipped unexamined, S2 records are
-// checked and placed, every other line is passed over. A record that fails
-// its line check fails the whole load, so that a corrupt file is never flashed.
+// Reads a ".mot" file: the first line is a header and only has to be text; S2
+// records are checked and placed; records of other types are checked and, when
+// they hold data, counted in the report; blank lines are passed over. A record
+// that fails its line check, or a line that is no S-record, fails the whole
+// load, so that a corrupt file is never flashed.
 ImageFileLoad LoadImageFile(const std::string& fileName);
 
 // The same for a file already open; `fileName` names it in a failure.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-// Reads a text file line by line through a large buffer. A line ends at LF;
-// a CR right before it is dropped, as a text-mode read does.
+// Reads a text file line by line through a large buffer. LF, CR LF and a lone
+// CR each end a line, so that files of every convention read alike.
 class LineReader {
  public:
   explicit LineReader(std::FILE* file);
@@ -20,6 +20,10 @@ class LineReader {
 
  private:
   bool Fill();
+  // The index of the first CR or LF at or after `from`, or end_.
+  std::size_t LineEnd(std::size_t from);
+
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
   std::FILE* file_;
   std::vector<char> buffer_;
@@ -28,4 +32,6 @@ class LineReader {
   bool endOfFile_ = false;
   int error_ = 0;
   std::int64_t lineNumber_ = 0;
+  std::size_t nextLf_ =
+      kUnknown;  // of the next LF, or end_ when there is none; kUnknown after a fill
 };

@@ -22,6 +22,11 @@ std::string Why(DroppedData::Kind kind) {
       return "only the first nine records of 0xFD00-0xFFFF are loaded";
     case DroppedData::Kind::RunAtAddressZero:
       return "an area that starts at address 0 is not downloaded";
+    case DroppedData::Kind::OverwrittenHighPage:
+      return "a later record of 0xFD00-0xFFFF writes the same addresses";
+    case DroppedData::Kind::ReplacedCarryOver:
+      return "a later record of 0xFD00-0xFFFF that reaches past 0xFFFF takes their place at the "
+             "start of area 2";
   }
   return {};
 }
@@ -33,8 +38,51 @@ std::string What(const DroppedData& entry) {
       return "run from " + Address(entry.address);
     case DroppedData::Kind::ExtraHighPageRecord:
       return "record at " + Address(entry.address);
+    case DroppedData::Kind::OverwrittenHighPage:
+      return "bytes of the record at " + Address(entry.address);
+    case DroppedData::Kind::ReplacedCarryOver:
+      return "bytes above 0xFFFF of the record at " + Address(entry.address);
   }
   return {};
+}
+
+std::string WhyNotLoaded(char type) {
+  switch (type) {
+    case '0':
+      return "S0 records hold a header, not firmware";
+    case '1':
+    case '3':
+      return "only S2 records (24-bit addresses) are downloaded; convert the file with: "
+             "srec_cat IN.mot -o OUT.mot -address-length=3";
+    case '5':
+    case '6':
+      return std::string("S") + type + " records hold a record count, not firmware";
+    case '7':
+      return "S7 records hold a start address, not firmware; S7 ends files of S3 records, so in "
+             "a file without them it may be a damaged S2 record";
+    default:
+      return std::string("S") + type + " records hold a start address, not firmware";
+  }
+}
+
+std::string Describe(const OtherRecords& entry) {
+  const std::string type = std::string("S") + entry.type;
+  std::string what = entry.records == 1
+                         ? type + " record (line " + std::to_string(entry.firstLine) + ")"
+                         : std::to_string(entry.records) + " " + type + " records (lines " +
+                               std::to_string(entry.firstLine) + "-" +
+                               std::to_string(entry.lastLine) + ")";
+  if (entry.bytes == 0) return "Passed over: " + what + ": " + WhyNotLoaded(entry.type);
+  return "Not loaded: " + what + ", " + Bytes(entry.bytes) + ": " + WhyNotLoaded(entry.type);
+}
+
+std::string Describe(const RelocatedRun& relocated) {
+  return "Programmed elsewhere: the run from " + Address(relocated.fileAddress) + " (line " +
+         std::to_string(relocated.line) + "), " + Bytes(relocated.bytes) +
+         ", follows the bytes above 0xFFFF of the record on line " +
+         std::to_string(relocated.carryOverLine) + " directly, so it is programmed from " +
+         Address(relocated.programmedAddress) + ", not from " + Address(relocated.fileAddress) +
+         " as the file gives";
 }
 
 }  // namespace
@@ -55,6 +103,7 @@ std::vector<std::string> DescribeAreas(std::span<const MemoryArea, kAreaCount> a
 
 std::vector<std::string> DescribeDropped(const DroppedDataList& dropped) {
   std::vector<std::string> lines;
+  if (dropped.relocated) lines.push_back(Describe(*dropped.relocated));
   for (const DroppedData& entry : dropped.listed) {
     lines.push_back("Not loaded: " + What(entry) + " (line " + std::to_string(entry.line) + "), " +
                     Bytes(entry.bytes) + ": " + Why(entry.kind));
@@ -63,14 +112,18 @@ std::vector<std::string> DescribeDropped(const DroppedDataList& dropped) {
     lines.push_back("Not loaded: " + std::to_string(dropped.unlistedEntries) + " more pieces, " +
                     Bytes(dropped.unlistedBytes));
   }
+  for (const OtherRecords& entry : dropped.otherRecords) lines.push_back(Describe(entry));
   return lines;
 }
 
 std::string DescribeLoad(std::span<const MemoryArea, kAreaCount> areas,
                          const DroppedDataList& dropped) {
   std::vector<std::string> lines = DescribeAreas(areas);
-  if (lines.empty())
-    lines.push_back("No data was loaded: the file holds no S2 record to download.");
+  if (lines.empty()) {
+    lines.push_back(dropped.HasS2Data()
+                        ? "No data was loaded: none of the file's S2 data can be downloaded."
+                        : "No data was loaded: the file holds no S2 record to download.");
+  }
   for (std::string& line : DescribeDropped(dropped)) lines.push_back(std::move(line));
   std::string text;
   for (const std::string& line : lines) {

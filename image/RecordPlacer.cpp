@@ -33,12 +33,18 @@ void RecordPlacer::PlaceHighPageRecord(const DataRecord& record, std::int64_t li
   // Right after the first run, the bytes above 0xFFFF open area 2; in any other
   // position the record stays whole in its block.
   if (lastAddress > kHighPageLast && runIndex_ == 1) {
+    if (carryOverLength_ > 0) {
+      dropped_.Add({DroppedData::Kind::ReplacedCarryOver, carryOverRecordAddress_, carryOverLength_,
+                    carryOverLine_});
+    }
     const auto cut = static_cast<std::size_t>(kCarryOverStart - record.address);
     MemoryArea& area2 = areas_[2];
     area2.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end());
     area2.startAddress = kCarryOverStart;
     runStartLine_[2] = line;
     carryOverLength_ = lastAddress - kHighPageLast;
+    carryOverLine_ = line;
+    carryOverRecordAddress_ = record.address;
     bytes.resize(cut);
     lastAddress = kHighPageLast;
   }
@@ -46,9 +52,11 @@ void RecordPlacer::PlaceHighPageRecord(const DataRecord& record, std::int64_t li
   highPageSeen_ = true;
   if (highPageBlocks_.size() < kMaxHighPageBlocks) {
     if (highPageBlocks_.empty()) areas_[1].startAddress = record.address;
-    highPageBlocks_.push_back({record.address, lastAddress, std::move(bytes)});
+    highPageBlocks_.push_back({record.address, lastAddress, line, std::move(bytes)});
   } else {
-    dropped_.Add({DroppedData::Kind::ExtraHighPageRecord, record.address, record.length, line});
+    // Only what stays below 0x10000 is dropped: a carry-over went to area 2.
+    dropped_.Add({DroppedData::Kind::ExtraHighPageRecord, record.address,
+                  static_cast<std::int64_t>(bytes.size()), line});
   }
   previousLastAddress_ = lastAddress;
 }
@@ -83,6 +91,10 @@ void RecordPlacer::BeginRun(const DataRecord& record, std::int64_t line) {
       // The run follows the carry-over directly, whatever its own address.
       area2.data.resize(static_cast<std::size_t>(carryOverLength_));
       Append(area2.data, record.bytes);
+      const std::int64_t programmedAt = kCarryOverStart + carryOverLength_;
+      if (record.address != programmedAt) {
+        relocated_ = RelocatedRun{line, record.address, programmedAt, 0, carryOverLine_};
+      }
     } else {
       area2.data = record.bytes;
       area2.startAddress = record.address;
@@ -104,11 +116,28 @@ void RecordPlacer::AssembleHighPage() {
   }
   MemoryArea& area1 = areas_[1];
   area1.startAddress = first;
-  area1.data.assign(static_cast<std::size_t>(last - first + 1), 0xFF);
-  for (const HighPageBlock& block : highPageBlocks_) {
+  const auto size = static_cast<std::size_t>(last - first + 1);
+  area1.data.assign(size, 0xFF);
+  constexpr int kNoBlock = -1;
+  std::vector<int> writer(size, kNoBlock);
+  std::vector<std::int64_t> overwritten(highPageBlocks_.size(), 0);
+  for (std::size_t index = 0; index < highPageBlocks_.size(); ++index) {
+    const HighPageBlock& block = highPageBlocks_[index];
+    const auto offset = static_cast<std::size_t>(block.first - first);
     std::copy(block.bytes.begin(), block.bytes.end(),
-              area1.data.begin() + static_cast<std::ptrdiff_t>(block.first - first));
+              area1.data.begin() + static_cast<std::ptrdiff_t>(offset));
+    for (std::size_t i = offset; i < offset + block.bytes.size(); ++i) {
+      if (writer[i] != kNoBlock) ++overwritten[static_cast<std::size_t>(writer[i])];
+      writer[i] = static_cast<int>(index);
+    }
   }
+  for (std::size_t index = 0; index < highPageBlocks_.size(); ++index) {
+    if (overwritten[index] == 0) continue;
+    const HighPageBlock& block = highPageBlocks_[index];
+    dropped_.Add(
+        {DroppedData::Kind::OverwrittenHighPage, block.first, overwritten[index], block.line});
+  }
+  highPageFill_ = std::count(writer.begin(), writer.end(), kNoBlock);
 }
 
 void RecordPlacer::ReportRunsAtAddressZero() {
@@ -124,5 +153,8 @@ void RecordPlacer::ReportRunsAtAddressZero() {
 MemoryAreaArray RecordPlacer::TakeAreas() {
   if (highPageSeen_) AssembleHighPage();
   ReportRunsAtAddressZero();
+  if (relocated_) {
+    relocated_->bytes = static_cast<std::int64_t>(areas_[2].data.size()) - carryOverLength_;
+  }
   return std::move(areas_);
 }

@@ -45,6 +45,17 @@ std::string DescribeCharacter(char c) {
   return text;
 }
 
+// The first character of line[begin, end) that is not a hexadecimal digit.
+std::optional<std::string> FindNonHex(std::string_view line, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (DigitValue(line[i]) == kNotHex) {
+      return "non-hexadecimal " + DescribeCharacter(line[i]) + " at column " +
+             std::to_string(i + 1);
+    }
+  }
+  return std::nullopt;
+}
+
 std::string Hex2(unsigned value) {
   char text[4];
   std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
@@ -88,29 +99,28 @@ DataRecord ReadDataRecord(std::string_view line) {
   return record;
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+  const std::size_t last = line.find_last_not_of(" \t");
+  return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+}
+
 std::optional<std::string> FindLineFault(std::string_view line) {
+  line = WithoutTrailingBlanks(line);
   if (line.size() < 4) {
     return "line too short to hold a count (" + std::to_string(line.size()) + " characters)";
   }
-  for (std::size_t i = 2; i < 4; ++i) {
-    if (DigitValue(line[i]) == kNotHex) {
-      return "non-hexadecimal " + DescribeCharacter(line[i]) + " at column " +
-             std::to_string(i + 1);
-    }
-  }
+  if (auto fault = FindNonHex(line, 2, 4)) return fault;
   const auto count = static_cast<std::size_t>(CountField(line));
+  if (count == 0) return std::string("count 00 leaves no room for a checksum");
   const std::size_t needed = 2 * count + 4;
-  if (line.size() < needed) {
-    return "line shorter than its count announces (count " + Hex2(count) + " needs " +
-           std::to_string(needed) + " characters, the line has " + std::to_string(line.size()) +
-           ")";
-  }
-  for (std::size_t i = 4; i < needed; ++i) {
-    if (DigitValue(line[i]) == kNotHex) {
-      return "non-hexadecimal " + DescribeCharacter(line[i]) + " at column " +
-             std::to_string(i + 1);
-    }
-  }
+  const auto lengthFault = [&](const char* how) {
+    return "line " + std::string(how) + " than its count announces (count " + Hex2(count) +
+           " needs " + std::to_string(needed) + " characters, the line has " +
+           std::to_string(line.size()) + ")";
+  };
+  if (line.size() < needed) return lengthFault("shorter");
+  if (auto fault = FindNonHex(line, 4, needed)) return fault;
+  if (line.size() > needed) return lengthFault("longer");
   unsigned sum = 0;
   for (std::size_t byte = 0; byte < count; ++byte) {
     sum += ByteAtIndex(line, 2 + 2 * byte);
@@ -123,3 +133,5 @@ std::optional<std::string> FindLineFault(std::string_view line) {
   }
   return std::nullopt;
 }
+
+std::int64_t CountOf(std::string_view line) { return CountField(line); }

@@ -35,7 +35,15 @@ DataRecord ReadDataRecord(std::string_view line);
 // The same, reusing record's storage.
 void ReadDataRecord(std::string_view line, DataRecord& record);
 
-// The line check: the line holds every character its count announces, all of
-// them hexadecimal, and its checksum byte is 0xFF minus the low byte of the sum
-// of the count, address and data bytes. Returns what is wrong, or nothing.
+// The line without the spaces and tabs at its end.
+std::string_view WithoutTrailingBlanks(std::string_view line);
+
+// The line check, for a record of any type: the line (trailing spaces and tabs
+// aside) is exactly as long as its count announces, 2C + 4 characters, all of
+// them hexadecimal after the type, and its checksum byte is 0xFF minus the low
+// byte of the sum of the count, address and data bytes. Returns what is wrong,
+// or nothing.
 std::optional<std::string> FindLineFault(std::string_view line);
+
+// The count C of a line that passed the line check.
+std::int64_t CountOf(std::string_view line);

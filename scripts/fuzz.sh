@@ -2,8 +2,10 @@
 # Builds the loader's libFuzzer target with clang in build-fuzz/ and runs it
 # for SECONDS (default 120) from the seed corpus in fuzz/corpus. Inputs up to
 # 1 MiB; an input that takes more than a second fails the run, as does any
-# crash or sanitizer report. New interesting inputs collect in
-# build-fuzz/corpus. A longer run: bash scripts/fuzz.sh 3600
+# crash, sanitizer report or broken property of a load (fuzz/LoadProperties.h:
+# every S2 byte placed or reported, packets that carry exactly the areas, no
+# silent change from damaging one character of a data line). New interesting
+# inputs collect in build-fuzz/corpus. A longer run: bash scripts/fuzz.sh 3600
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-120}"

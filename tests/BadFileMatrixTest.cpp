@@ -1,7 +1,8 @@
 // Damaged, odd and unreadable firmware files, through qz20-cli info and through
 // the window's File > Open. A file that cannot be loaded names its reason and
 // changes nothing; a file that the loader's rules accept loads, however odd it
-// looks (a header alone, a huge line that is not a data record).
+// looks (a header alone, lone CR line ends, padding after the last line), and
+// says what it leaves out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ struct BadFileCase {
   std::string reason;                               // how the reason begins
   std::vector<AreaSpan> areas;                      // the areas of a file that loads
   bool unreadable = false;                          // root reads it anyway
+  std::string warning = {};                         // in the report of a file that loads
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
@@ -55,8 +57,8 @@ BadFileCase Fails(const char* name, std::function<std::string(const TempDir&)> m
 }
 
 BadFileCase Loads(const char* name, std::function<std::string(const TempDir&)> make,
-                  std::vector<AreaSpan> areas) {
-  return {name, std::move(make), true, 0, {}, std::move(areas), false};
+                  std::vector<AreaSpan> areas, std::string warning = {}) {
+  return {name, std::move(make), true, 0, {}, std::move(areas), false, std::move(warning)};
 }
 
 std::function<std::string(const TempDir&)> Content(std::string content) {
@@ -78,10 +80,10 @@ std::string WithCharacter(std::string line, std::size_t column, char c) {
 }
 
 // A data record of the largest count (251 data bytes at 0x8000) followed by a
-// megabyte of digits that its count does not cover.
-std::string MegabyteDataLine(bool rightChecksum) {
+// megabyte of `tail` that its count does not cover.
+std::string MegabyteDataLine(bool rightChecksum, char tail) {
   const std::string record = mot::S2(0x8000, mot::BytesAt(0x8000, 251));
-  return (rightChecksum ? record : WithWrongChecksum(record)) + std::string(kMegabyte, '0');
+  return (rightChecksum ? record : WithWrongChecksum(record)) + std::string(kMegabyte, tail);
 }
 
 std::string Utf16(const std::string& text) {
@@ -111,19 +113,53 @@ std::vector<BadFileCase> Cases() {
       Fails("NonHexCharacter",
             Content(mot::File({kRecords[0], WithCharacter(kRecords[1], 21, 'G')})), 3,
             "non-hexadecimal 'G' at column 21"),
-      // Any line that is not an S2 record is passed over, however long.
-      Loads("MegabyteLineThatIsNotADataRecord",
-            Content(mot::File({kRecords[0], "S3" + std::string(kMegabyte, 'F'), kRecords[1]})),
-            {{0x8000, 64}}),
-      // The line check covers what the count announces; the rest is not read.
-      Loads("MegabyteDataLineWithItsRecordRight",
-            Content(mot::File({MegabyteDataLine(true), mot::S2(0x80FB, mot::BytesAt(0x80FB, 5))})),
+      // A data line is exactly as long as its count announces, however long.
+      Fails("DamagedCount", Content(mot::File({kRecords[0], WithCharacter(kRecords[1], 3, '0')})),
+            3,
+            "line longer than its count announces (count 04 needs 12 characters, the line has 76)"),
+      Fails("MegabyteS3Line",
+            Content(mot::File({kRecords[0], "S3" + std::string(kMegabyte, 'F'), kRecords[1]})), 3,
+            "line longer than its count announces (count FF needs 514 characters, the line has "
+            "1048578)"),
+      Fails("MegabyteOfDigitsAfterARightRecord",
+            Content(mot::File({MegabyteDataLine(true, '0'),
+                               mot::S2(0x80FB, mot::BytesAt(0x80FB, 5))})),
+            2,
+            "line longer than its count announces (count FF needs 514 characters, the line has "
+            "1049090)"),
+      // Spaces and tabs after the checksum do not count.
+      Loads("MegabyteOfBlanksAfterARightRecord",
+            Content(mot::File({MegabyteDataLine(true, ' '),
+                               mot::S2(0x80FB, mot::BytesAt(0x80FB, 5))})),
             {{0x8000, 256}}),
-      Fails("MegabyteDataLineWithAWrongChecksum", Content(mot::File({MegabyteDataLine(false)})), 2,
-            "checksum mismatch"),
+      Fails("MegabyteDataLineWithAWrongChecksum",
+            Content(mot::File({MegabyteDataLine(false, '\t')})), 2, "checksum mismatch"),
+      // What the file format of the data is, and line ends of every convention.
+      Fails("IntelHexFile",
+            Content(":020000040000FA\n:048000000102030472\n:00000001FF\n"), 2,
+            "an Intel HEX record: the file is Intel HEX"),
+      Loads("S1RecordsOnly", Content(mot::File({"S1078000010203046E", "S9030000FC"})), {},
+            "Not loaded: S1 record (line 2), 4 bytes: only S2 records"),
+      Loads("LoneCrLineEnds", Content(mot::File(kRecords, "\r")), {{0x8000, 64}}),
+      Fails("NotAnSRecord", Content(mot::File({kRecords[0], "hello", kRecords[1]})), 3,
+            "not an S-record"),
+      // The run after a carry-over is programmed right behind it.
+      Loads("RunMovedBehindACarryOver",
+            Content(mot::File({kRecords[0], mot::S2(0xFFF0, mot::BytesAt(0xFFF0, 32)),
+                               mot::S2(0x20000, mot::BytesAt(0x20000, 32))})),
+            {{0x8000, 32}, {0xFFF0, 16}, {0x10000, 48}},
+            "Programmed elsewhere: the run from 0x020000 (line 4), 32 bytes"),
+      // Padding after the last line, as old tools leave it.
+      Loads("DosEndOfFileMarkAndNulPadding",
+            Content(mot::File(kRecords) + "\x1A" + std::string(1000, '\0')), {{0x8000, 64}}),
+      Fails("EndOfFileMarkBeforeMoreRecords",
+            Content(mot::File({kRecords[0], "\x1A", kRecords[1]})), 3,
+            "not a text file (byte 0x1A at column 1, with more text on line 4)"),
       Fails("NulBytes", Content(mot::File({kRecords[0], WithCharacter(kRecords[1], 11, '\0')})), 3,
             "not a text file (byte 0x00 at column 11)"),
       Fails("Utf16File", Content(Utf16(fileWhole)), 1, "a UTF-16 text file"),
+      Fails("Utf16FileWithoutByteOrderMark", Content(Utf16(fileWhole).substr(2)), 1,
+            "a UTF-16 text file"),
       Fails("BinaryData", Content(Binary()), 1, "not a text file (byte 0x7F at column 1)"),
       // The first line is a header and is never read as a record.
       Loads("OnlyAHeaderLine", Content(mot::File({})), {}),
@@ -233,8 +269,12 @@ TEST_P(BadFileCli, InfoNamesTheFileAndReasonOrLoads) {
   EXPECT_TRUE(run.err.empty()) << run.err;
   const CliRun json = Cli({"info", Q(path), "--json"}, dir, asNobody);
   ASSERT_EQ(json.exitCode, 0) << json.err;
-  const QJsonArray areas =
-      QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["areas"].toArray();
+  const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+  const QJsonArray areas = report["areas"].toArray();
+  if (!c.warning.empty()) {
+    const QStringList warnings = report["warnings"].toVariant().toStringList();
+    EXPECT_EQ(warnings.filter(Q(c.warning)).size(), 1) << json.out;
+  }
   ASSERT_EQ(areas.size(), static_cast<qsizetype>(c.areas.size())) << json.out;
   for (std::size_t i = 0; i < c.areas.size(); ++i) {
     const QJsonObject area = areas[static_cast<qsizetype>(i)].toObject();
@@ -307,6 +347,11 @@ TEST_P(BadFileWindow, OpenShowsTheReasonAndKeepsThePreviousImage) {
       } else {
         EXPECT_FALSE(loaded.IsPresent());
       }
+    }
+    if (!c.warning.empty()) {
+      ASSERT_FALSE(boxes.SeenDetails().isEmpty());
+      EXPECT_TRUE(boxes.SeenDetails().back().contains(Q(c.warning)))
+          << boxes.SeenDetails().back().toStdString();
     }
     return;
   }

@@ -66,6 +66,32 @@ TEST(CliInfo, TextReportShowsTheSample) {
   EXPECT_NE(out.find("default row 0   24 06 FF FF FF FF FF FF FF"), std::string::npos) << out;
 }
 
+// The run after a carry-over is programmed right behind it, not where the file
+// puts it: the warnings say which run and both addresses.
+TEST(CliInfo, WarnsOfARunProgrammedAtAnotherAddress) {
+  TempDir dir;
+  const std::string file =
+      dir.Write("fw.mot", mot::File({mot::S2(0x8000, mot::BytesAt(0x8000, 32)),
+                                     mot::S2(0xFFF0, mot::BytesAt(0xFFF0, 32)),
+                                     mot::S2(0x20000, mot::BytesAt(0x20000, 32)),
+                                     mot::S2(0x20020, mot::BytesAt(0x20020, 32))}));
+  const std::string warning =
+      "Programmed elsewhere: the run from 0x020000 (line 4), 64 bytes, follows the bytes above "
+      "0xFFFF of the record on line 3 directly, so it is programmed from 0x010010, not from "
+      "0x020000 as the file gives";
+
+  const CliRun text = Cli({"info", QString::fromStdString(file)});
+  ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+  EXPECT_TRUE(text.out.contains(QByteArray::fromStdString("\nWarning: " + warning + "\n")))
+      << text.out.toStdString();
+
+  const CliRun json = Cli({"info", QString::fromStdString(file), "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  const QJsonObject report = QJsonDocument::fromJson(json.out).object();
+  EXPECT_EQ(report["warnings"].toArray(), QJsonArray({QString::fromStdString(warning)}));
+  EXPECT_EQ(report["areas"].toArray()[2].toObject()["count"].toInt(), 16 + 64);
+}
+
 TEST(CliInfo, AFileThatCannotBeLoadedGivesStatusTwoAndOneLine) {
   TempDir dir;
   const std::string bad = mot::S2(0x8000, {1, 2, 3, 4}).substr(0, 14);

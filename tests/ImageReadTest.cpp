@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "control/HeadlessWindow.h"
 #include "image/ImageRead.h"
+#include "image/LoadReport.h"
 #include "prepare/Generico.h"
 #include "tests/support/MotText.h"
 #include "tests/support/TempDir.h"
@@ -148,7 +150,8 @@ TEST_F(ImageReadTest, BadFilesFailAndKeepThePreviousImage) {
                                       "0\0",
                                       6)),
        1, "UTF-16"},
-      {"NUL byte in a later line", dir.Write("g.mot", mot::File({good, std::string("S2\0", 3)})), 3,
+      {"NUL byte in a later line",
+       dir.Write("g.mot", mot::File({good, std::string("S2\0", 3) + good.substr(2)})), 3,
        "not a text file (byte 0x00 at column 3)"},
   };
 
@@ -173,6 +176,248 @@ TEST_F(ImageReadTest, BadFilesFailAndKeepThePreviousImage) {
     EXPECT_EQ(generico.AreaPackets, packets);
     EXPECT_EQ(generico.TargetTables, tables);
     EXPECT_EQ(generico.TargetRowCounts, counts);
+  }
+}
+
+// How a loading case ends: failing at a line with a reason, or loading these
+// areas (index order) with these lines in the report, in order.
+struct AreaSpan {
+  int index;
+  std::int64_t start;
+  std::int64_t count;
+};
+
+struct Outcome {
+  std::int64_t failLine = -1;  // -1: the file loads
+  std::string reason;          // how the failure's reason begins
+  std::vector<AreaSpan> areas;
+  std::vector<std::string> report;  // what each line of the report contains
+};
+
+Outcome FailsAt(std::int64_t line, std::string reason) { return {line, std::move(reason), {}, {}}; }
+Outcome Loads(std::vector<AreaSpan> areas, std::vector<std::string> report = {}) {
+  return {-1, {}, std::move(areas), std::move(report)};
+}
+
+struct LoadingCase {
+  const char* name;
+  std::string content;
+  Outcome outcome;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
+    lines.push_back(text.substr(begin, end - begin));
+  }
+  if (begin < text.size()) lines.push_back(text.substr(begin));
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& lineEnd) {
+  std::string text;
+  for (const std::string& line : lines) text += line + lineEnd;
+  return text;
+}
+
+// `text` (LF line ends) with line `number` (from 1) changed by `change`.
+std::string WithLine(const std::string& text, std::size_t number,
+                     const std::function<std::string(std::string)>& change) {
+  std::vector<std::string> lines = SplitLines(text);
+  lines.at(number - 1) = change(lines.at(number - 1));
+  return JoinLines(lines, "\n");
+}
+
+std::string WithCount(const std::string& text, std::size_t line, const char* count) {
+  return WithLine(text, line, [count](std::string record) { return record.replace(2, 2, count); });
+}
+
+// A file of srec_cat records: its header, `records`, and an S8 end record.
+std::string SRecCatFile(std::initializer_list<std::vector<std::string>> pieces) {
+  std::vector<std::string> records;
+  for (const auto& piece : pieces) records.insert(records.end(), piece.begin(), piece.end());
+  return mot::File(Concat({records, {"S8040080007B"}}));
+}
+
+// Loading behaviours, with files made by srec_cat where it writes them.
+std::vector<LoadingCase> LoadingCases() {
+  // Lines 2-9: eight 32-byte records from 0x8000; line 10 the S8 end record.
+  const std::string run = SRecCatFile({mot::SRecCatRecords(0x8000, 0x8100, 32)});
+  const std::string carryOver = "bytes above 0xFFFF of the record on line 4 directly, so it";
+  const std::string hexHint = "srec_cat IN.hex -intel -o OUT.mot -address-length=3";
+  const std::string s1Hint =
+      "only S2 records (24-bit addresses) are downloaded; convert the file with: srec_cat IN.mot "
+      "-o OUT.mot -address-length=3";
+  const std::vector<AreaSpan> runArea = {{0, 0x8000, 0x100}};
+  return {
+      // A data line whose count does not match its length fails, whatever the count.
+      {"damaged count 24 to 04", WithCount(run, 3, "04"),
+       FailsAt(3,
+               "line longer than its count announces (count 04 needs 12 characters, the line "
+               "has 76)")},
+      {"count G4", WithCount(run, 3, "G4"), FailsAt(3, "non-hexadecimal 'G' at column 3")},
+      {"count blank 4", WithCount(run, 3, " 4"), FailsAt(3, "non-hexadecimal ' ' at column 3")},
+      {"count 23", WithCount(run, 3, "23"),
+       FailsAt(3, "line longer than its count announces (count 23 needs 74")},
+      {"text after the checksum", WithLine(run, 4, [](std::string r) { return r + "00"; }),
+       FailsAt(4, "line longer than its count announces (count 24 needs 76 characters")},
+      {"spaces and tabs after the checksum",
+       WithLine(run, 4, [](std::string r) { return r + " \t "; }), Loads(runArea)},
+      {"a genuine record without data is passed over",
+       WithLine(run, 4, [](std::string r) { return "S204001000EB\n" + r; }), Loads(runArea)},
+      {"a record without data whose checksum is wrong",
+       WithLine(run, 4, [](std::string r) { return "S204001000EC\n" + r; }),
+       FailsAt(4, "checksum mismatch (line has EC, its bytes give EB)")},
+      // Every convention of line ends reads alike, a lone CR too.
+      {"CR line ends", JoinLines(SplitLines(run), "\r"), Loads(runArea)},
+      {"CR line ends, a damaged line", JoinLines(SplitLines(WithCount(run, 7, "04")), "\r"),
+       FailsAt(7, "line longer than its count announces (count 04")},
+      {"mixed line ends",
+       [&] {
+         const std::vector<std::string> lines = SplitLines(run);
+         const char* const ends[] = {"\n", "\r\n", "\r"};
+         std::string text;
+         for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i] + ends[i % 3];
+         return text;
+       }(),
+       Loads(runArea)},
+      // Only what a tenth high-page record leaves below 0x10000 is dropped.
+      {"a tenth high-page record reaching past 0xFFFF",
+       SRecCatFile({mot::SRecCatRecords(0x8000, 0x8040, 32),
+                    mot::SRecCatRecords(0xFD00, 0xFD90, 16),
+                    mot::SRecCatRecords(0xFFF0, 0x10040, 32)}),
+       Loads({{0, 0x8000, 0x40}, {1, 0xFD00, 0x90}, {2, 0x10000, 0x40}},
+             {"Not loaded: record at 0x00FFF0 (line 13), 16 bytes: only the first nine records"})},
+      // Files with no S2 record.
+      {"an Intel HEX file", mot::SRecCatOutput("-generate 0x8000 0x8100 -constant 1", "-intel"),
+       FailsAt(2,
+               "an Intel HEX record: the file is Intel HEX, not Motorola S-records; convert it "
+               "with " +
+                   hexHint)},
+      {"a file of S1 records", mot::File(mot::SRecCatRecords(0x8000, 0x8100, 32, 2)),
+       Loads({}, {"Not loaded: 8 S1 records (lines 2-9), 256 bytes: " + s1Hint})},
+      {"a file of S3 records with its S7 end record",
+       mot::SRecCatOutput("-generate 0x18000 0x18100 -constant 1 -execution-start-address 0x18000",
+                          "-motorola -address-length=4 -obs=32"),
+       Loads({}, {"Not loaded: 8 S3 records (lines 2-9), 256 bytes: only S2 records"})},
+      {"S1 and S3 records among S2 records",
+       SRecCatFile(
+           {mot::SRecCatRecords(0x8000, 0x8080, 32), mot::SRecCatRecords(0x9000, 0x9010, 16, 2),
+            mot::SRecCatRecords(0x8080, 0x8100, 32), mot::SRecCatRecords(0x19000, 0x19020, 16, 4)}),
+       Loads(runArea, {"Not loaded: S1 record (line 6), 16 bytes: " + s1Hint,
+                       "Not loaded: 2 S3 records (lines 11-12), 32 bytes: only S2 records"})},
+      {"an S7 end record in a file of S2 records",
+       WithLine(run, 10, [](std::string) { return "S705000080007A"; }),
+       Loads(runArea, {"Passed over: S7 record (line 10): S7 records hold a start address"})},
+      {"two srec_cat files joined: a header record inside the file",
+       run + mot::SRecCatOutput("-generate 0x8100 0x8200 -constant 1",
+                                "-motorola -address-length=3 -obs=32"),
+       Loads({{0, 0x8000, 0x200}}, {"Not loaded: S0 record (line 11), 31 bytes: S0 records hold a "
+                                    "header, not firmware"})},
+      {"a line that is no S-record", WithLine(run, 5, [](std::string r) { return "; " + r; }),
+       FailsAt(5, "not an S-record: the line begins with '; ', not with S and a record type 0-9")},
+      {"an S4 record", WithLine(run, 5, [](std::string r) { return r.replace(1, 1, "4"); }),
+       FailsAt(5, "S4 is not a record type of S-record files")},
+      // Padding after the last line loads; control bytes elsewhere do not.
+      {"a DOS end-of-file mark", run + "\x1A", Loads(runArea)},
+      {"NUL padding", run + std::string(100, '\0'), Loads(runArea)},
+      {"an end-of-file mark and NUL padding right after the last record",
+       run.substr(0, run.size() - 1) + "\x1A" + std::string(5, '\0') + "\r\n\x1A", Loads(runArea)},
+      {"an end-of-file mark before more records",
+       WithLine(run, 5, [](std::string r) { return "\x1A\n" + r; }),
+       FailsAt(5, "not a text file (byte 0x1A at column 1, with more text on line 6)")},
+      {"a NUL byte inside a data record",
+       WithLine(run, 5, [](std::string r) { return r.replace(20, 1, std::string(1, '\0')); }),
+       FailsAt(5, "not a text file (byte 0x00 at column 21)")},
+      {"a control byte inside a data record",
+       WithLine(run, 5, [](std::string r) { return r.replace(20, 1, "\x02"); }),
+       FailsAt(5, "not a text file (byte 0x02 at column 21)")},
+      {"UTF-16 without a byte-order mark",
+       [&] {
+         std::string wide;
+         for (const char c : run) wide += std::string{c, '\0'};
+         return wide;
+       }(),
+       FailsAt(1, "a UTF-16 text file")},
+      {"a file of NUL bytes", std::string(64, '\0'),
+       FailsAt(1, "not a text file (byte 0x00 at column 1)")},
+      // The run after a carry-over is programmed right behind it.
+      {"a run after a carry-over, at another address",
+       SRecCatFile({mot::SRecCatRecords(0x8000, 0x8040, 32),
+                    mot::SRecCatRecords(0xFFF0, 0x10010, 32),
+                    mot::SRecCatRecords(0x20000, 0x20040, 32)}),
+       Loads({{0, 0x8000, 0x40}, {1, 0xFFF0, 16}, {2, 0x10000, 0x50}},
+             {"Programmed elsewhere: the run from 0x020000 (line 5), 64 bytes, follows the " +
+              carryOver + " is programmed from 0x010010, not from 0x020000 as the file gives"})},
+      {"a run right behind a carry-over",
+       SRecCatFile(
+           {mot::SRecCatRecords(0x8000, 0x8040, 32), mot::SRecCatRecords(0xFFF0, 0x10050, 32)}),
+       Loads({{0, 0x8000, 0x40}, {1, 0xFFF0, 16}, {2, 0x10000, 0x50}})},
+  };
+}
+
+TEST_F(ImageReadTest, LoadingCases) {
+  for (const LoadingCase& c : LoadingCases()) {
+    SCOPED_TRACE(c.name);
+    Generico fresh;
+    HeadlessWindow freshWindow;
+    const ImageReadResult result = ImageRead(fresh, freshWindow, dir.Write("case.mot", c.content));
+    const Outcome& expected = c.outcome;
+    if (expected.failLine >= 0) {
+      ASSERT_EQ(result.status, kImageReadFailed);
+      EXPECT_EQ(result.failure.line, expected.failLine) << result.failure.reason;
+      EXPECT_EQ(result.failure.reason.rfind(expected.reason, 0), 0u) << result.failure.reason;
+      continue;
+    }
+    ASSERT_EQ(result.status, kImageReadLoaded) << result.failure.Describe();
+    std::vector<int> present;
+    for (int index = 0; index < kAreaCount; ++index) {
+      if (fresh.MemoryAreas[index].IsPresent()) present.push_back(index);
+    }
+    ASSERT_EQ(present.size(), expected.areas.size());
+    for (const AreaSpan& area : expected.areas) {
+      EXPECT_EQ(fresh.MemoryAreas[area.index].startAddress, area.start) << "area " << area.index;
+      EXPECT_EQ(fresh.MemoryAreas[area.index].byteCount, area.count) << "area " << area.index;
+    }
+    const std::vector<std::string> report = DescribeDropped(result.dropped);
+    ASSERT_EQ(report.size(), expected.report.size()) << ::testing::PrintToString(report);
+    const std::string& details = freshWindow.messages.at(0).details;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+      EXPECT_NE(report[i].find(expected.report[i]), std::string::npos) << report[i];
+      EXPECT_NE(details.find(report[i]), std::string::npos) << details;
+    }
+  }
+}
+
+// The file is read in chunks of 64 KiB: a CR LF or a lone CR that falls on the
+// edge of the first chunk ends one line, whichever way it is cut. The header's
+// length puts a record's CR as the chunk's last byte, or as the next one's first.
+TEST_F(ImageReadTest, LineEndsAcrossTheReadBufferEdge) {
+  constexpr std::size_t kChunk = 64 << 10;
+  const std::vector<std::string> records = mot::Run(0x8000, 0x8000 + 0x7000, 32);
+  const std::size_t recordLength = records[0].size();
+  for (const std::string lineEnd : {"\r\n", "\r"}) {
+    for (const std::size_t crAt : {kChunk - 1, kChunk}) {
+      SCOPED_TRACE("line end of " + std::to_string(lineEnd.size()) + " bytes, CR at " +
+                   std::to_string(crAt));
+      // The header "S0" and padding, its line end, then records: a record's CR
+      // lies at 2 + padding + end + k * (record + end) + record.
+      const std::size_t stride = recordLength + lineEnd.size();
+      const std::size_t padding = (crAt - 2 - lineEnd.size() - recordLength) % stride;
+      const std::string header = "S0" + std::string(padding, 'x') + lineEnd;
+      const std::string file = header + JoinLines(records, lineEnd) + "S8040080007B";
+      ASSERT_EQ(file[crAt], '\r');
+
+      const ImageReadResult result = Load(file);
+      ASSERT_EQ(result.status, kImageReadLoaded) << result.failure.Describe();
+      EXPECT_TRUE(result.dropped.Empty());
+      EXPECT_EQ(generico.MemoryAreas[0].startAddress, 0x8000);
+      EXPECT_EQ(generico.MemoryAreas[0].data, mot::BytesAt(0x8000, 0x7000));
+      // No line is lost or made up at the edge: a damaged last line keeps its number.
+      const ImageReadResult damaged = Load(file.substr(0, file.size() - 1) + "C");
+      EXPECT_EQ(damaged.failure.line, static_cast<std::int64_t>(records.size()) + 2);
+    }
   }
 }
 

@@ -38,6 +38,8 @@ std::vector<std::uint8_t> Expand(const std::vector<Segment>& segments) {
 struct Placed {
   MemoryAreaArray areas;
   DroppedDataList dropped;
+  std::optional<RelocatedRun> relocated;
+  std::int64_t highPageFill;
 };
 
 Placed PlaceAll(const std::vector<Rec>& records) {
@@ -52,7 +54,7 @@ Placed PlaceAll(const std::vector<Rec>& records) {
     placer.Place(record, line++);
   }
   MemoryAreaArray areas = placer.TakeAreas();
-  return {std::move(areas), placer.TakeDropped()};
+  return {std::move(areas), placer.TakeDropped(), placer.Relocated(), placer.HighPageFill()};
 }
 
 std::vector<Rec> RunOf(std::int64_t first, std::int64_t end, std::int64_t recordBytes) {
@@ -69,12 +71,32 @@ std::vector<Rec> Concat(std::initializer_list<std::vector<Rec>> parts) {
   return all;
 }
 
+struct Dropped {
+  DroppedData::Kind kind;
+  std::int64_t bytes;
+  bool operator==(const Dropped&) const = default;
+};
+
+void PrintTo(const Dropped& dropped, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(dropped.kind) << ", " << dropped.bytes << " bytes}";
+}
+
+struct Relocation {
+  std::int64_t line;
+  std::int64_t fileAddress;
+  std::int64_t programmedAddress;
+  std::int64_t bytes;
+};
+
 struct PlacementCase {
   const char* name;
   std::vector<Rec> records;
   std::vector<ExpectedArea> present;  // every other area must be absent
-  std::vector<DroppedData::Kind> dropped;
+  std::vector<Dropped> dropped;
+  std::optional<Relocation> relocated = std::nullopt;
 };
+
+using Kind = DroppedData::Kind;
 
 const std::vector<Rec> kHighPage = Concat({{{0xFD00, 16}}, RunOf(0xFF80, 0x10000, 16)});
 
@@ -101,7 +123,8 @@ std::vector<PlacementCase> Cases() {
        {{0, 0x8000, {{0x8000, 32}}},
         {1, 0xFFF0, {{0xFFF0, 16}}},
         {2, 0x10000, {{0x10000, 16}, {0x20000, 32}}}},
-       {}},
+       {},
+       Relocation{4, 0x20000, 0x10010, 32}},
       {"a high page before any run keeps its bytes above 0xFFFF; the next run is area 0",
        {{0xFFF0, 32}, {0x8000, 32}, {0x8020, 32}},
        {{0, 0x8000, {{0x8000, 64}}}, {1, 0xFFF0, {{0xFFF0, 32}}}},
@@ -113,7 +136,7 @@ std::vector<PlacementCase> Cases() {
       {"two runs before the high page fill areas 0 and 2; nothing after it is stored",
        {{0x8000, 32}, {0x8020, 32}, {0x9000, 32}, {0xFF00, 16}, {0x10000, 32}},
        {{0, 0x8000, {{0x8000, 64}}}, {1, 0xFF00, {{0xFF00, 16}}}, {2, 0x9000, {{0x9000, 32}}}},
-       {DroppedData::Kind::LaterRun}},
+       {{Kind::LaterRun, 32}}},
       {"a high-page record splits two records that would continue each other",
        {{0x8000, 32}, {0xFE00, 16}, {0x8020, 32}},
        {{0, 0x8000, {{0x8000, 32}}}, {1, 0xFE00, {{0xFE00, 16}}}, {2, 0x8020, {{0x8020, 32}}}},
@@ -121,7 +144,15 @@ std::vector<PlacementCase> Cases() {
       {"eleven high-page records: only the first nine form area 1",
        Concat({{{0x8000, 16}}, RunOf(0xFD00, 0xFDB0, 16)}),
        {{0, 0x8000, {{0x8000, 16}}}, {1, 0xFD00, {{0xFD00, 0x90}}}},
-       {DroppedData::Kind::ExtraHighPageRecord, DroppedData::Kind::ExtraHighPageRecord}},
+       {{Kind::ExtraHighPageRecord, 16}, {Kind::ExtraHighPageRecord, 16}}},
+      {"a tenth high-page record after the first run: only its bytes below 0x10000 are dropped",
+       Concat({{{0x8000, 32}}, RunOf(0xFD00, 0xFD90, 16), {{0xFFF0, 32}, {0x10010, 32}}}),
+       {{0, 0x8000, {{0x8000, 32}}}, {1, 0xFD00, {{0xFD00, 0x90}}}, {2, 0x10000, {{0x10000, 48}}}},
+       {{Kind::ExtraHighPageRecord, 16}}},
+      {"a second high-page record past 0xFFFF replaces the first one's carry-over",
+       {{0x8000, 32}, {0xFFF0, 32}, {0xFFE0, 48}, {0x10010, 32}},
+       {{0, 0x8000, {{0x8000, 32}}}, {1, 0xFFE0, {{0xFFE0, 32}}}, {2, 0x10000, {{0x10000, 48}}}},
+       {{Kind::ReplacedCarryOver, 16}, {Kind::OverwrittenHighPage, 16}}},
       {"a hole between the first two high-page records is filled with 0xFF",
        {{0xFD00, 16}, {0xFD20, 16}},
        {{1, 0xFD00, {{0xFD00, 16}, {kFill, 16}, {0xFD20, 16}}}},
@@ -129,11 +160,11 @@ std::vector<PlacementCase> Cases() {
       {"high-page records out of order span lowest to highest, later ones win",
        {{0xFF00, 16}, {0xFD00, 16}, {0xFF08, 16}},
        {{1, 0xFD00, {{0xFD00, 16}, {kFill, 0x1F0}, {0xFF00, 8}, {0xFF08, 16}}}},
-       {}},
+       {{Kind::OverwrittenHighPage, 8}}},
       {"a run from address 0 leaves area 0 absent",
        {{0x0000, 32}, {0x0020, 32}},
        {},
-       {DroppedData::Kind::RunAtAddressZero}},
+       {{Kind::RunAtAddressZero, 64}}},
       {"a record without data neither continues nor breaks a run",
        {{0x8000, 32}, {0x5000, 0}, {0x8020, 32}, {0x9000, -2}, {0x8040, 32}},
        {{0, 0x8000, {{0x8000, 96}}}},
@@ -141,7 +172,7 @@ std::vector<PlacementCase> Cases() {
       {"a third run and later runs are dropped, each once",
        {{0x1000, 16}, {0x2000, 16}, {0x3000, 16}, {0x3010, 16}, {0x4000, 16}},
        {{0, 0x1000, {{0x1000, 16}}}, {2, 0x2000, {{0x2000, 16}}}},
-       {DroppedData::Kind::LaterRun, DroppedData::Kind::LaterRun}},
+       {{Kind::LaterRun, 32}, {Kind::LaterRun, 16}}},
   };
 }
 
@@ -161,26 +192,62 @@ TEST(RecordPlacer, PlacesRecordsByRunsAndHighPage) {
         EXPECT_FALSE(placed.areas[index].IsPresent()) << "area " << index;
       }
     }
-    std::vector<DroppedData::Kind> dropped;
-    for (const DroppedData& entry : placed.dropped.listed) dropped.push_back(entry.kind);
+    std::vector<Dropped> dropped;
+    for (const DroppedData& entry : placed.dropped.listed) {
+      dropped.push_back({entry.kind, entry.bytes});
+    }
     EXPECT_EQ(dropped, c.dropped);
+    EXPECT_EQ(placed.relocated.has_value(), c.relocated.has_value());
+    if (placed.relocated && c.relocated) {
+      EXPECT_EQ(placed.relocated->line, c.relocated->line);
+      EXPECT_EQ(placed.relocated->fileAddress, c.relocated->fileAddress);
+      EXPECT_EQ(placed.relocated->programmedAddress, c.relocated->programmedAddress);
+      EXPECT_EQ(placed.relocated->bytes, c.relocated->bytes);
+    }
+
+    // Every record byte is in a present area or reported; area 1's fill is not
+    // a record byte.
+    std::int64_t recordBytes = 0;
+    for (const Rec& rec : c.records) recordBytes += std::max<std::int64_t>(rec.count, 0);
+    std::int64_t placedBytes = -placed.highPageFill;
+    for (const MemoryArea& area : placed.areas) {
+      if (area.IsPresent()) placedBytes += static_cast<std::int64_t>(area.data.size());
+    }
+    EXPECT_EQ(placedBytes + placed.dropped.S2Bytes(), recordBytes);
   }
 }
 
 TEST(RecordPlacer, ReportsWhatItDropsWithAddressBytesAndLine) {
-  const Placed placed = PlaceAll(Concat(
-      {{{0x1000, 16}, {0x2000, 16}, {0x3000, 16}, {0x3010, 16}}, RunOf(0xFD00, 0xFDB0, 16)}));
-  ASSERT_EQ(placed.dropped.listed.size(), 3u);
-  const DroppedData& run = placed.dropped.listed[0];
-  EXPECT_EQ(run.kind, DroppedData::Kind::LaterRun);
-  EXPECT_EQ(run.address, 0x3000);
-  EXPECT_EQ(run.bytes, 32);
-  EXPECT_EQ(run.line, 4);
-  const DroppedData& tenth = placed.dropped.listed[1];
-  EXPECT_EQ(tenth.kind, DroppedData::Kind::ExtraHighPageRecord);
-  EXPECT_EQ(tenth.address, 0xFD90);
-  EXPECT_EQ(tenth.bytes, 16);
-  EXPECT_EQ(tenth.line, 15);
+  const struct {
+    std::vector<Rec> records;  // from line 2
+    std::vector<DroppedData> entries;
+  } cases[] = {
+      {Concat(
+           {{{0x1000, 16}, {0x2000, 16}, {0x3000, 16}, {0x3010, 16}}, RunOf(0xFD00, 0xFDB0, 16)}),
+       {{Kind::LaterRun, 0x3000, 32, 4},
+        {Kind::ExtraHighPageRecord, 0xFD90, 16, 15},
+        {Kind::ExtraHighPageRecord, 0xFDA0, 16, 16}}},
+      {{{0x8000, 32}, {0xFFF0, 32}, {0xFFE0, 48}},
+       {{Kind::ReplacedCarryOver, 0xFFF0, 16, 3}, {Kind::OverwrittenHighPage, 0xFFF0, 16, 3}}},
+  };
+  for (const auto& c : cases) {
+    const Placed placed = PlaceAll(c.records);
+    ASSERT_EQ(placed.dropped.listed.size(), c.entries.size());
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      const DroppedData& entry = placed.dropped.listed[i];
+      EXPECT_EQ(entry.kind, c.entries[i].kind);
+      EXPECT_EQ(entry.address, c.entries[i].address);
+      EXPECT_EQ(entry.bytes, c.entries[i].bytes);
+      EXPECT_EQ(entry.line, c.entries[i].line);
+    }
+  }
+}
+
+TEST(RecordPlacer, CountsTheFillOfTheHighPageHoles) {
+  EXPECT_EQ(PlaceAll(kHighPage).highPageFill, 0x270);
+  EXPECT_EQ(PlaceAll({{0xFD00, 16}, {0xFD20, 16}}).highPageFill, 16);
+  EXPECT_EQ(PlaceAll({{0x8000, 16}}).highPageFill, 0);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 
 #include "control/HeadlessWindow.h"
+#include "fuzz/LoadProperties.h"
 #include "image/ImageRead.h"
 #include "prepare/Generico.h"
+#include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/TempDir.h"
 
@@ -20,6 +24,13 @@ Bytes RandomBytes(std::size_t count, unsigned seed) {
 }
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// The same text with a lone CR ending each line.
+std::string WithCrLineEnds(std::string text) {
+  std::erase(text, '\r');
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
+}
 
 // A firmware file made by srec_cat from random data laid out as the programmer
 // expects: a run at 0x8000, two pieces of the high page, a run from 0x10000
@@ -60,22 +71,81 @@ TEST(SRecCatFiles, AreasEqualWhatSrecCatExtracts) {
                          "area2.bin -binary"),
                 0);
 
-      Generico generico;
-      HeadlessWindow window;
-      const ImageReadResult result = ImageRead(generico, window, file);
-      ASSERT_EQ(result.status, 0) << result.failure.Describe();
-      EXPECT_TRUE(result.dropped.Empty());
-      const auto& areas = generico.MemoryAreas;
-      EXPECT_EQ(areas[0].startAddress, 0x8000);
-      EXPECT_EQ(areas[1].startAddress, 0xFD00);
-      EXPECT_EQ(areas[2].startAddress, 0x10000);
-      EXPECT_EQ(areas[0].data, AsBytes(dir.Read("area0.bin")));
-      EXPECT_EQ(areas[1].data, AsBytes(dir.Read("area1.bin")));
-      EXPECT_EQ(areas[2].data, AsBytes(dir.Read("area2.bin")));
-      EXPECT_EQ(areas[0].data, run0);
-      EXPECT_EQ(areas[2].data, run1);
-      EXPECT_EQ(areas[1].byteCount, 768);
+      // The file as srec_cat wrote it, and its twin with a lone CR ending each line.
+      const std::string crTwin = dir.Write("fw-cr.mot", WithCrLineEnds(dir.Read("fw.mot")));
+      for (const std::string& loaded : {file, crTwin}) {
+        SCOPED_TRACE(loaded);
+        Generico generico;
+        HeadlessWindow window;
+        const ImageReadResult result = ImageRead(generico, window, loaded);
+        ASSERT_EQ(result.status, 0) << result.failure.Describe();
+        EXPECT_TRUE(result.dropped.Empty());
+        const auto& areas = generico.MemoryAreas;
+        EXPECT_EQ(areas[0].startAddress, 0x8000);
+        EXPECT_EQ(areas[1].startAddress, 0xFD00);
+        EXPECT_EQ(areas[2].startAddress, 0x10000);
+        EXPECT_EQ(areas[0].data, AsBytes(dir.Read("area0.bin")));
+        EXPECT_EQ(areas[1].data, AsBytes(dir.Read("area1.bin")));
+        EXPECT_EQ(areas[2].data, AsBytes(dir.Read("area2.bin")));
+        EXPECT_EQ(areas[0].data, run0);
+        EXPECT_EQ(areas[2].data, run1);
+        EXPECT_EQ(areas[1].byteCount, 768);
+      }
     }
+  }
+}
+
+// srec_cat records, pieces in the order given, between a header and an end record.
+std::string PiecesFile(std::initializer_list<std::vector<std::string>> pieces) {
+  std::vector<std::string> records;
+  for (const auto& piece : pieces) records.insert(records.end(), piece.begin(), piece.end());
+  records.push_back("S8040080007B");
+  return mot::File(records);
+}
+
+// Small real files that exercise every way the layout rules leave data out or
+// move it, checked for the properties of every load: each S2 byte placed or
+// reported, packets that carry exactly the areas, and no one-character damage
+// of a data line that changes the image in silence (every such change is tried).
+TEST(SRecCatFiles, EveryByteIsPlacedOrReportedAndDamageShows) {
+  using mot::SRecCatRecords;
+  using Kind = DroppedData::Kind;
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<Kind> kinds;  // of the report's entries
+  } files[] = {
+      {"three areas with a carry-over",
+       PiecesFile({SRecCatRecords(0x8000, 0x8040, 16), SRecCatRecords(0xFD00, 0xFD10, 16),
+                   SRecCatRecords(0xFFF0, 0x10050, 32)}),
+       {}},
+      {"a tenth high-page record past 0xFFFF, a relocated run, a later run, S1 records",
+       PiecesFile({SRecCatRecords(0x8000, 0x8020, 16), SRecCatRecords(0xFD00, 0xFD90, 16),
+                   SRecCatRecords(0xFFF0, 0x10010, 32), SRecCatRecords(0x20000, 0x20020, 16),
+                   SRecCatRecords(0x9000, 0x9020, 16, 2), SRecCatRecords(0x30000, 0x30020, 16)}),
+       {Kind::ExtraHighPageRecord, Kind::LaterRun}},
+      {"a run at address 0, a replaced carry-over, overlapping high-page records, S3 records, "
+       "CR line ends",
+       WithCrLineEnds(
+           PiecesFile({SRecCatRecords(0x0000, 0x0020, 16), SRecCatRecords(0xFFF0, 0x10010, 32),
+                       SRecCatRecords(0xFFE0, 0x10010, 48), SRecCatRecords(0x19000, 0x19010, 16, 4),
+                       SRecCatRecords(0x10010, 0x10030, 16)})),
+       {Kind::ReplacedCarryOver, Kind::OverwrittenHighPage, Kind::RunAtAddressZero}},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    ImageFileLoad load = load_properties::LoadText(file.text);
+    ASSERT_TRUE(load.image) << load.failure.Describe();
+    std::vector<Kind> kinds;
+    for (const DroppedData& entry : load.image->dropped.listed) kinds.push_back(entry.kind);
+    EXPECT_EQ(kinds, file.kinds);
+    EXPECT_EQ(load_properties::CheckConservation(file.text, *load.image), std::nullopt);
+
+    Generico generico;
+    HeadlessWindow window;
+    ASSERT_EQ(CompleteImageRead(generico, window, std::move(load)).status, kImageReadLoaded);
+    EXPECT_EQ(load_properties::CheckPackets(generico), std::nullopt);
+    EXPECT_EQ(load_properties::CheckDataLineDamage(file.text, SIZE_MAX), std::nullopt);
   }
 }
 

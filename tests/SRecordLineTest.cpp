@@ -30,6 +30,12 @@ TEST(SRecordLine, OnlyTheSecondCharacterMakesADataRecord) {
   }
 }
 
+TEST(SRecordLine, TrailingSpacesAndTabsAreCutOff) {
+  EXPECT_EQ(WithoutTrailingBlanks("S8 \t "), "S8");
+  EXPECT_EQ(WithoutTrailingBlanks(" \t"), "");
+  EXPECT_EQ(WithoutTrailingBlanks("S8\v"), "S8\v");
+}
+
 TEST(SRecordLine, HexValueReadsDigitsUpToTheFirstOther) {
   const struct {
     const char* text;
@@ -80,9 +86,13 @@ TEST(SRecordLine, LineCheckAcceptsWellFormedLines) {
   EXPECT_EQ(FindLineFault(mot::S2(0x8000, mot::BytesAt(0x8000, 32))), std::nullopt);
   EXPECT_EQ(FindLineFault("S00F000068656C6C6F202020202000003C"), std::nullopt);
   EXPECT_EQ(FindLineFault("S804000000FB"), std::nullopt);
-  // Lower-case digits and text behind the checksum do not matter.
+  // Lower-case digits and spaces and tabs behind the checksum do not matter.
   EXPECT_EQ(FindLineFault("s20800100001020304dd"), std::nullopt);
-  EXPECT_EQ(FindLineFault(mot::S2(0x10, {1, 2}) + "  ; comment"), std::nullopt);
+  EXPECT_EQ(FindLineFault(mot::S2(0x10, {1, 2}) + " \t "), std::nullopt);
+  // Records that announce no data byte pass when their length and checksum agree.
+  EXPECT_EQ(FindLineFault("S204001000EB"), std::nullopt);
+  EXPECT_EQ(FindLineFault("S2030010EC"), std::nullopt);
+  EXPECT_EQ(FindLineFault("S201FE"), std::nullopt);
 }
 
 TEST(SRecordLine, LineCheckNamesWhatIsWrong) {
@@ -91,6 +101,9 @@ TEST(SRecordLine, LineCheckNamesWhatIsWrong) {
   badChecksum[badChecksum.size() - 1] ^= 1;
   std::string nonHex = good;
   nonHex[12] = 'G';
+  // A damaged count makes a data line announce no data; the length gives it away.
+  const std::string record = mot::S2(0x8000, mot::BytesAt(0x8000, 32));  // count 24
+  const auto withCount = [&](const char* count) { return "S2" + (count + record.substr(4)); };
 
   const struct {
     std::string line;
@@ -103,6 +116,16 @@ TEST(SRecordLine, LineCheckNamesWhatIsWrong) {
       {"S2G7", "non-hexadecimal 'G' at column 3"},
       {"S2", "line too short"},
       {std::string("S2070080\x01") + "112233444F", "non-hexadecimal byte 0x01 at column 9"},
+      {withCount("04"),
+       "line longer than its count announces (count 04 needs 12 characters, the line has 76)"},
+      {withCount("G4"), "non-hexadecimal 'G' at column 3"},
+      {withCount(" 4"), "non-hexadecimal ' ' at column 3"},
+      {withCount("23"), "line longer than its count announces (count 23 needs 74"},
+      {withCount("25"), "line shorter than its count announces (count 25 needs 78"},
+      {good + "  ; comment", "line longer than its count announces"},
+      {good + "\v", "line longer than its count announces"},
+      {"S204001000EC", "checksum mismatch (line has EC, its bytes give EB)"},
+      {"S200", "count 00 leaves no room for a checksum"},
   };
   for (const auto& c : cases) {
     const auto fault = FindLineFault(c.line);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "tests/support/SRecCat.h"
 
 namespace mot {
 
@@ -45,6 +49,34 @@ std::string File(const std::vector<std::string>& lines, const std::string& lineE
   std::string text = "S00F000068656C6C6F202020202000003C" + lineEnd;
   for (const std::string& line : lines) text += line + lineEnd;
   return text;
+}
+
+std::string SRecCatOutput(const std::string& input, const std::string& format) {
+  const std::string command = std::string(SRecCatPath()) + " " + input + " -o - " + format;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string output;
+  if (!pipe) return output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+    output.append(buffer, got);
+  }
+  return output;
+}
+
+std::vector<std::string> SRecCatRecords(std::int64_t first, std::int64_t end, int recordBytes,
+                                        int addressBytes) {
+  char text[48];
+  std::snprintf(text, sizeof text, "'data from 0x%llX. '", static_cast<long long>(first));
+  std::istringstream output(SRecCatOutput(
+      "-generate " + std::to_string(first) + " " + std::to_string(end) + " -repeat-string " + text,
+      "-motorola -address-length=" + std::to_string(addressBytes) +
+          " -obs=" + std::to_string(recordBytes)));
+  const char type = static_cast<char>('0' + addressBytes - 1);
+  std::vector<std::string> records;
+  for (std::string line; std::getline(output, line);) {
+    if (line.size() > 1 && line[1] == type) records.push_back(line);
+  }
+  return records;
 }
 
 }  // namespace mot

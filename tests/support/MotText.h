@@ -21,4 +21,13 @@ std::vector<std::string> Run(std::int64_t first, std::int64_t end, std::int64_t 
 // A file: a header line, then the given lines, each ended with `lineEnd`.
 std::string File(const std::vector<std::string>& lines, const std::string& lineEnd = "\n");
 
+// What srec_cat writes to its standard output: `srec_cat INPUT -o - FORMAT`.
+std::string SRecCatOutput(const std::string& input, const std::string& format);
+
+// The data records srec_cat writes for first to end - 1, `recordBytes` per
+// record, with addresses of `addressBytes` bytes (S1, S2 or S3 records). The
+// data is a text that names the first address, so that pieces differ.
+std::vector<std::string> SRecCatRecords(std::int64_t first, std::int64_t end, int recordBytes,
+                                        int addressBytes = 3);
+
 }  // namespace mot

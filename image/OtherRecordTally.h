@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "image/DroppedData.h"
+
+// Counts the well-formed records of types other than S2 that hold something
+// the image leaves out (see OtherRecords): S1 and S3 data, an S0, S5 to S9
+// record longer than its type needs, an S7 record in a file without S3 records.
+// Records of their normal lengths (a header-less S0, S5, S6, S8, S9) and
+// records without data pass silently.
+class OtherRecordTally {
+ public:
+  // A record of type '0' to '9' other than '2' and '4', with count C.
+  void Add(char type, std::int64_t count, std::int64_t line);
+
+  // What to report, one entry per type, in type order.
+  std::vector<OtherRecords> Entries() const;
+
+ private:
+  std::array<OtherRecords, 10> withData_{};
+  OtherRecords s7WithoutData_{};
+};
