@@ -128,6 +128,9 @@ std::vector<std::string> ReadingNotes(const LogSummary& summary) {
     notes.push_back("skipped line " + std::to_string(reading.tornLastLine) +
                     ": the last line is incomplete (the program was stopped while writing it)");
   }
+  if (reading.records == 0 && reading.invalidLineCount + (reading.tornLastLine != 0) > 1) {
+    notes.push_back("no record at all: this does not look like a download log");
+  }
   if (summary.unknownRecords > 0) {
     notes.push_back("passed over " + Counted(summary.unknownRecords, "record") +
                     " of a kind this version does not know");

@@ -142,6 +142,20 @@ TEST(LogSummary, ReadsTheRecordsTheLogWrites) {
   EXPECT_EQ(ParsedObject(SummaryJson(summary))["failures_not_listed"], 2);
 }
 
+TEST(LogSummary, AFileThatIsNoLogIsSaidToBeNone) {
+  TempDir dir;
+  std::string firmware;
+  for (int line = 0; line < 13; ++line) firmware += "S20C00C000FFFFFFFFFFFFFFFF30\n";
+  const LogSummary summary = SummariseLog(dir.Write("modem.mot", firmware));
+  EXPECT_EQ(summary.reading.records, 0);
+  const std::vector<std::string> notes = ReadingNotes(summary);
+  ASSERT_EQ(notes.size(), 13u);
+  EXPECT_EQ(notes[0], "skipped line 1: not a valid record");
+  EXPECT_EQ(notes[9], "skipped line 10: not a valid record");
+  EXPECT_EQ(notes[10], "skipped 2 more invalid lines");
+  EXPECT_EQ(notes[12], "no record at all: this does not look like a download log");
+}
+
 TEST(LogSummary, ALogThatCannotBeReadSaysWhy) {
   TempDir dir;
   const std::string path = (dir.Path() / "missing.jsonl").string();
