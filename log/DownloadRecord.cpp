@@ -1,0 +1,125 @@
+#include "log/DownloadRecord.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QSysInfo>
+#include <QUuid>
+
+#include "log/JsonLine.h"
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QJsonValue TextOrNull(const std::optional<std::string>& text) {
+  return text ? QJsonValue(Text(*text)) : QJsonValue(QJsonValue::Null);
+}
+
+std::string AreasJson(const std::vector<AreaDigest>& areas) {
+  std::string json = "[";
+  for (const AreaDigest& area : areas) {
+    if (json.size() > 1) json += ',';
+    json += JsonLine()
+                .Add("index", area.index)
+                .Add("start", static_cast<qint64>(area.start))
+                .Add("bytes", static_cast<qint64>(area.bytes))
+                .Add("sha256", Text(area.sha256))
+                .Text();
+  }
+  return json + ']';
+}
+
+// The fields both records share, after `time` and `event`.
+JsonLine Record(const char* event) {
+  JsonLine line;
+  line.Add("time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+  line.Add("event", event);
+  line.Add("host", QSysInfo::machineHostName());
+  return line;
+}
+
+void AddWhere(JsonLine& line, const DownloadStart& start) {
+  line.Add("slot", start.slot)
+      .Add("slot_name", Text(start.slotName))
+      .Add("round", start.round)
+      .Add("board", TextOrNull(start.board))
+      .Add("port", Text(start.port))
+      .Add("port_resolved", Text(start.portResolved))
+      .Add("usb_serial", TextOrNull(start.usbSerial));
+}
+
+void AddWhat(JsonLine& line, const DownloadStart& start) {
+  line.Add("file", Text(start.file))
+      .Add("file_sha256", Text(start.fileSha256))
+      .AddJson("areas", AreasJson(start.areas))
+      .Add("front_end", Text(start.frontEnd))
+      .Add("version", QZ20_VERSION)
+      .Add("session_id", Text(start.sessionId))
+      .Add("download_id", Text(start.downloadId));
+}
+
+}  // namespace
+
+const char* ResultWord(DownloadResult result) {
+  switch (result) {
+    case DownloadResult::Sent:
+      return "sent";
+    case DownloadResult::WriteFailed:
+      return "write_failed";
+    case DownloadResult::NoProgrammer:
+      return "no_programmer";
+    case DownloadResult::WrongAnswer:
+      return "wrong_answer";
+    case DownloadResult::PortError:
+      return "port_error";
+    case DownloadResult::Interrupted:
+      return "interrupted";
+    case DownloadResult::Refused:
+      return "refused";
+  }
+  return "unknown";
+}
+
+std::string NewLogId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+
+std::vector<AreaDigest> AreaDigestsOf(const MemoryAreaArray& areas) {
+  std::vector<AreaDigest> digests;
+  for (int index = 0; index < kAreaCount; ++index) {
+    const MemoryArea& area = areas[index];
+    if (!area.IsPresent()) continue;
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(area.data.data(), static_cast<qsizetype>(area.data.size())),
+        QCryptographicHash::Sha256);
+    digests.push_back({index, area.startAddress, static_cast<std::int64_t>(area.data.size()),
+                       digest.toHex().toStdString()});
+  }
+  return digests;
+}
+
+std::optional<std::string> FileSha256(const std::string& path) {
+  QFile file(QFile::decodeName(path.c_str()));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return std::nullopt;
+  return hash.result().toHex().toStdString();
+}
+
+std::string StartRecord(const DownloadStart& start) {
+  JsonLine line = Record("start");
+  AddWhere(line, start);
+  AddWhat(line, start);
+  return line.Text();
+}
+
+std::string EndRecord(const DownloadStart& start, const DownloadEnd& end) {
+  JsonLine line = Record("end");
+  AddWhere(line, start);
+  line.Add("result", ResultWord(end.result))
+      .Add("reason", Text(end.reason))
+      .Add("bytes", static_cast<qint64>(end.bytes))
+      .Add("writes", static_cast<qint64>(end.writes))
+      .Add("duration_ms", static_cast<qint64>(end.durationMs));
+  AddWhat(line, start);
+  return line.Text();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/MemoryAreas.h"
+
+// One area of the image as a download sends it.
+struct AreaDigest {
+  int index = 0;
+  std::int64_t start = 0;  // address of the first byte
+  std::int64_t bytes = 0;
+  std::string sha256;  // of the area's bytes, lowercase hex
+};
+
+// What a front end knows when a download starts. The end record repeats all of
+// it, so that either record reads on its own.
+struct DownloadStart {
+  std::string downloadId;  // NewLogId(), the same in the start and the end record
+  std::string sessionId;   // NewLogId() once per run of a front end: rounds are counted within it
+  int slot = 1;            // 1-based
+  std::string slotName;
+  int round = 1;                         // 1-based
+  std::string port;                      // the device path as given
+  std::string portResolved;              // the device it resolves to
+  std::optional<std::string> usbSerial;  // the programmer's USB serial number, where known
+  std::string file;                      // absolute path
+  std::string fileSha256;
+  std::vector<AreaDigest> areas;
+  std::optional<std::string> board;  // the round's label
+  std::string frontEnd;              // "station", "download" or "window"
+};
+
+// How a download ended. The programmer never confirms what it received, so
+// the best a download can do is "sent".
+enum class DownloadResult {
+  Sent,
+  WriteFailed,   // a write to the programmer failed during the download
+  NoProgrammer,  // no programmer answered "V" on the port
+  WrongAnswer,   // something answered "V", but not as the programmer does
+  PortError,     // the port could not be opened or set up
+  Interrupted,   // the operator stopped the download
+  Refused,       // the file or the image was refused: nothing was sent
+};
+
+// The word the log uses for a result: "sent", "write_failed", ...
+const char* ResultWord(DownloadResult result);
+
+struct DownloadEnd {
+  DownloadResult result = DownloadResult::Sent;
+  std::string reason;  // empty when sent
+  std::int64_t bytes = 0;
+  std::int64_t writes = 0;
+  std::int64_t durationMs = 0;
+};
+
+// A fresh random 128-bit id in hex, for a download or a session.
+std::string NewLogId();
+
+// The areas of an image as the records list them; absent areas are left out.
+std::vector<AreaDigest> AreaDigestsOf(const MemoryAreaArray& areas);
+
+// The SHA-256 of a file's bytes as sha256sum prints it; nothing when the file
+// cannot be read.
+std::optional<std::string> FileSha256(const std::string& path);
+
+// The records, one JSON object each, without the final newline. The time in
+// them (UTC, milliseconds) and the host are taken when the record is made.
+std::string StartRecord(const DownloadStart& start);
+std::string EndRecord(const DownloadStart& start, const DownloadEnd& end);

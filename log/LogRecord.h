@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A record read back from the log: what a summary needs of it.
+struct LogRecord {
+  enum class Event { Start, End, Other };
+  Event event = Event::Other;
+  std::string time;
+  std::string host;
+  std::string sessionId;
+  std::string downloadId;
+  int slot = 0;
+  std::string slotName;
+  int round = 0;
+  std::optional<std::string> board;
+  std::string port;
+  std::string file;
+  std::string fileSha256;
+  // The end record's part.
+  std::string result;
+  std::string reason;
+};
+
+// One line of the log as a record; nothing when the line is not a JSON object
+// with an `event`, or is a start or an end without its `download_id`.
+std::optional<LogRecord> ParseLogRecord(std::string_view line);

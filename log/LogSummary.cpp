@@ -1,0 +1,139 @@
+#include "log/LogSummary.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+DownloadEntry EntryOf(const LogRecord& record) {
+  return {record.time,  record.host, record.slot,       record.slotName, record.round, record.port,
+          record.board, record.file, record.fileSha256, record.result,   record.reason};
+}
+
+// "1 record", "2 records".
+std::string Counted(std::int64_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+std::string Joined(std::initializer_list<std::string> parts) {
+  std::string key;
+  for (const std::string& part : parts) key += part + '\n';
+  return key;
+}
+
+class SummaryBuilder {
+ public:
+  explicit SummaryBuilder(std::size_t listed) : listed_(listed) {}
+
+  void Add(const LogRecord& record) {
+    if (record.event == LogRecord::Event::Other) {
+      ++summary_.unknownRecords;
+      return;
+    }
+    NoteTime(record.time);
+    hosts_.insert(record.host);
+    rounds_.insert(Joined({record.host, record.sessionId, std::to_string(record.round)}));
+    const std::string download = Joined({record.host, record.downloadId});
+    if (record.event == LogRecord::Event::Start) {
+      CountsOf(EntryOf(record));  // files are listed in the order they first appear
+      open_[download] = {sequence_++, EntryOf(record)};
+      return;
+    }
+    open_.erase(download);
+    const bool sent = record.result == "sent";
+    for (DownloadCounts* counts : CountsOf(EntryOf(record)))
+      ++(sent ? counts->sent : counts->failed);
+    if (!sent) {
+      failures_.push_back(EntryOf(record));
+      if (failures_.size() > listed_) failures_.pop_front();
+    }
+  }
+
+  LogSummary Finish(const std::string& path, LogReading reading) {
+    std::vector<std::pair<std::int64_t, DownloadEntry>> unfinished;
+    for (const auto& [key, started] : open_) {
+      for (DownloadCounts* counts : CountsOf(started.second)) ++counts->unfinished;
+      unfinished.push_back(started);
+    }
+    std::sort(unfinished.begin(), unfinished.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& started : unfinished) {
+      if (summary_.unfinished.size() == listed_) break;
+      summary_.unfinished.push_back(started.second);
+    }
+    summary_.failures.assign(failures_.rbegin(), failures_.rend());
+    for (auto& [key, slot] : slots_) summary_.perSlot.push_back(slot);
+    summary_.path = path;
+    summary_.reading = std::move(reading);
+    summary_.hosts = static_cast<std::int64_t>(hosts_.size());
+    summary_.rounds = static_cast<std::int64_t>(rounds_.size());
+    return summary_;
+  }
+
+ private:
+  // The total, the slot's and the file's counts of a download.
+  std::vector<DownloadCounts*> CountsOf(const DownloadEntry& entry) {
+    SlotCounts& slot = slots_[{entry.host, entry.slot, entry.slotName}];
+    slot.host = entry.host;
+    slot.slot = entry.slot;
+    slot.slotName = entry.slotName;
+    slot.port = entry.port;
+
+    const auto [file, added] =
+        files_.try_emplace(Joined({entry.file, entry.fileSha256}), summary_.perFile.size());
+    if (added) summary_.perFile.push_back({entry.file, entry.fileSha256, {}});
+    return {&summary_.total, &slot.counts, &summary_.perFile[file->second].counts};
+  }
+
+  void NoteTime(const std::string& time) {
+    if (time.empty()) return;
+    if (summary_.firstTime.empty() || time < summary_.firstTime) summary_.firstTime = time;
+    if (time > summary_.lastTime) summary_.lastTime = time;
+  }
+
+  const std::size_t listed_;
+  LogSummary summary_;
+  std::map<std::tuple<std::string, int, std::string>, SlotCounts> slots_;
+  std::map<std::string, std::size_t> files_;  // index into summary_.perFile
+  std::map<std::string, std::pair<std::int64_t, DownloadEntry>> open_;  // by host and id
+  std::deque<DownloadEntry> failures_;                                  // the newest, in file order
+  std::set<std::string> hosts_;
+  std::set<std::string> rounds_;
+  std::int64_t sequence_ = 0;
+};
+
+}  // namespace
+
+LogSummary SummariseLog(const std::string& path, std::size_t listed) {
+  SummaryBuilder builder(listed);
+  LogReading reading = ReadLog(path, [&](const LogRecord& record) { builder.Add(record); });
+  return builder.Finish(path, std::move(reading));
+}
+
+std::vector<std::string> ReadingNotes(const LogSummary& summary) {
+  const LogReading& reading = summary.reading;
+  std::vector<std::string> notes;
+  for (const std::int64_t line : reading.invalidLines) {
+    notes.push_back("skipped line " + std::to_string(line) + ": not a valid record");
+  }
+  const auto unlisted =
+      reading.invalidLineCount - static_cast<std::int64_t>(reading.invalidLines.size());
+  if (unlisted > 0) {
+    notes.push_back("skipped " + Counted(unlisted, "more invalid line"));
+  }
+  if (reading.tornLastLine != 0) {
+    notes.push_back("skipped line " + std::to_string(reading.tornLastLine) +
+                    ": the last line is incomplete (the program was stopped while writing it)");
+  }
+  if (reading.records == 0 && reading.invalidLineCount + (reading.tornLastLine != 0) > 1) {
+    notes.push_back("no record at all: this does not look like a download log");
+  }
+  if (summary.unknownRecords > 0) {
+    notes.push_back("passed over " + Counted(summary.unknownRecords, "record") +
+                    " of a kind this version does not know");
+  }
+  return notes;
+}

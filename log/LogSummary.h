@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log/LogReader.h"
+
+struct DownloadCounts {
+  std::int64_t sent = 0;
+  std::int64_t failed = 0;
+  std::int64_t unfinished = 0;  // started, and no end on record
+};
+
+struct SlotCounts {
+  std::string host;
+  int slot = 0;
+  std::string slotName;
+  std::string port;  // the last one the slot used
+  DownloadCounts counts;
+};
+
+struct FileCounts {
+  std::string file;
+  std::string fileSha256;
+  DownloadCounts counts;
+};
+
+// One download as the summary lists it: from its end record, or from its
+// start record when it never ended.
+struct DownloadEntry {
+  std::string time;
+  std::string host;
+  int slot = 0;
+  std::string slotName;
+  int round = 0;
+  std::string port;
+  std::optional<std::string> board;
+  std::string file;
+  std::string fileSha256;
+  std::string result;  // empty for a download that never ended
+  std::string reason;
+};
+
+// What a log holds. A start and its end pair up by host and download id. A
+// round is a round number within one session of one host.
+struct LogSummary {
+  std::string path;
+  LogReading reading;
+  std::int64_t unknownRecords = 0;  // records of an event this version does not know
+  std::string firstTime;
+  std::string lastTime;
+  std::int64_t hosts = 0;
+  std::int64_t rounds = 0;
+  DownloadCounts total;
+  std::vector<SlotCounts> perSlot;        // by host, slot number and name
+  std::vector<FileCounts> perFile;        // by file and SHA-256, in the order they first appear
+  std::vector<DownloadEntry> failures;    // newest first, the first few of total.failed
+  std::vector<DownloadEntry> unfinished;  // newest first, the first few of total.unfinished
+};
+
+// Reads and summarises a log; at most `listed` failures and unfinished
+// downloads are kept for the lists.
+LogSummary SummariseLog(const std::string& path, std::size_t listed = 10);
+
+// What the reading skipped, one sentence each: a torn last line, invalid
+// lines, records of an unknown kind.
+std::vector<std::string> ReadingNotes(const LogSummary& summary);
+
+// The summary for a person, several lines, each ending with a newline.
+std::string SummaryText(const LogSummary& summary);
+// The summary as one JSON object on one line, without the final newline.
+std::string SummaryJson(const LogSummary& summary);
