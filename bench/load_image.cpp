@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "control/HeadlessWindow.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "prepare/Generico.h"
 
 int main(int argc, char* argv[]) {

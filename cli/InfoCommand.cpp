@@ -8,7 +8,7 @@
 
 #include "cli/CommandLine.h"
 #include "control/HeadlessWindow.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "image/LoadReport.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"

@@ -7,7 +7,7 @@
 
 #include "control/WindowOperations.h"
 #include "control/WriteFailureDetails.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 
 class Generico;
 class PortDiscovery;

@@ -1,6 +1,6 @@
 // The operator's commands: what the window's buttons, options and menu do.
 #include "control/DownloadController.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "serial/PortDiscovery.h"

@@ -11,7 +11,7 @@
 
 #include "control/HeadlessWindow.h"
 #include "fuzz/LoadProperties.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "control/HeadlessWindow.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "prepare/Generico.h"
 #include "tests/support/ExpectedDownload.h"
 #include "tests/support/MotText.h"

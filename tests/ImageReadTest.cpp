@@ -5,7 +5,7 @@
 #include <random>
 
 #include "control/HeadlessWindow.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "image/LoadReport.h"
 #include "prepare/Generico.h"
 #include "tests/support/MotText.h"

@@ -6,7 +6,7 @@
 
 #include "control/HeadlessWindow.h"
 #include "fuzz/LoadProperties.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "prepare/Generico.h"
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "control/HeadlessWindow.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "sim/LineTimeLink.h"
 #include "station/Station.h"
 #include "tests/support/ExpectedDownload.h"

@@ -163,6 +163,10 @@ TEST_F(WindowTest, RunsTheOperatorsFlow) {
   boxes.Expect({"File Corretto"});
   OpenFromMenu();
   EXPECT_TRUE(boxes.AllSeen());
+  // Each area or warning on a line of its own, never wrapped inside.
+  EXPECT_EQ(boxes.SeenDetails().back(),
+            "<p style=\"white-space:pre; margin:0\">Area 0: start 0x008000, 700 bytes, 3 "
+            "pages</p>");
   EXPECT_TRUE(Find<QPushButton>("cmdEseguiScaricamento")->isEnabled());
   EXPECT_TRUE(Find<QRadioButton>("optD8")->isEnabled());
   EXPECT_TRUE(CheckConnectionTimer()->isActive());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/HeadlessWindow.h"
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 #include "sim/StreamDecoder.h"
 #include "tests/support/MotText.h"
 

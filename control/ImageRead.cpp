@@ -1,4 +1,4 @@
-#include "image/ImageRead.h"
+#include "control/ImageRead.h"
 
 #include "control/WindowOperations.h"
 #include "image/LoadReport.h"
@@ -24,7 +24,9 @@ ImageReadResult CompleteImageRead(Generico& generico, WindowOperations& window,
     areas[area].byteCount = 0;
   }
 
-  window.ShowMessage({"File Corretto", DescribeLoad(areas, load.image->dropped)});
+  Message loaded{"File Corretto", DescribeLoad(areas, load.image->dropped)};
+  loaded.layout = Message::Details::Entries;  // one area or warning per line
+  window.ShowMessage(loaded);
 
   for (MemoryArea& area : areas) {
     if (area.IsPresent()) area.byteCount = static_cast<std::int64_t>(area.data.size());
