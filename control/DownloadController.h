@@ -1,13 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "control/DownloadObserver.h"
+#include "control/ImageRead.h"
 #include "control/WindowOperations.h"
 #include "control/WriteFailureDetails.h"
-#include "control/ImageRead.h"
 
 class Generico;
 class PortDiscovery;
@@ -87,6 +89,13 @@ class DownloadController {
   void BlinkTick();               // TimerlblAttendere
   void Exit();                    // "EXIT"
 
+  // Stops a running download at once (the operator interrupted it): timers
+  // stopped, nothing more sent, the observer told. The port stays open.
+  void Interrupt(const std::string& reason);
+  // Told when each download starts and ends; may be null.
+  void SetObserver(DownloadObserver* observer) { observer_ = observer; }
+  const SerialLink& Link() const { return link_; }
+
   // Puts the machine where identification leaves it, on a port already open;
   // for a dry run that starts from an identified programmer.
   void AssumeIdentified(const std::string& portPath);
@@ -127,6 +136,8 @@ class DownloadController {
   bool Written(std::size_t written, std::size_t expected, const std::string& what);
   void ShowProgress();
   void StopDownload();
+  // Tells the observer how the download ended.
+  void EndDownload(const std::string& result, const std::string& reason);
   // Stops the download, closes the port and shows what became of `write`.
   void ReportWriteFailure(const FailedWrite& write);
   // The port is closed: the operator connects again with "Connessione Hardware".
@@ -140,5 +151,8 @@ class DownloadController {
   std::int64_t writesPlanned_ = 0;
   std::int64_t writesDone_ = 0;
   FailedWrite lastWrite_;  // the last write that went out whole
+  DownloadObserver* observer_ = nullptr;
+  std::int64_t bytesAtStart_ = 0;
+  std::chrono::steady_clock::time_point startedAt_{};
   int progressShown_ = 0;
 };

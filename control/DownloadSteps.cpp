@@ -192,6 +192,7 @@ void DownloadController::FinishDownload() {
     return;
   }
   StopDownload();
+  EndDownload("sent", {});
   window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetProgress(100);
   window_.ShowMessage({kDownloadFinished, "Sent " + std::to_string(writesDone_) +
@@ -237,14 +238,30 @@ void DownloadController::ShowProgress() {
 void DownloadController::ReportWriteFailure(const FailedWrite& write) {
   // Programmer unplugged or port gone: stop, and never claim the download ended.
   const std::string port = PortName();
+  const std::string what = DescribeFailedWrite(write, port);
   StopDownload();
+  EndDownload("write_failed", what);
   Disconnect();
   window_.ShowMessage(
-      {kWriteFailed, DescribeFailedWrite(write, port) + " " + std::to_string(writesDone_) + " of " +
+      {kWriteFailed, what + " " + std::to_string(writesDone_) + " of " +
                          std::to_string(writesPlanned_) +
                          " writes had gone out before it. The port is now closed: check the "
                          "programmer and its cable, press \"Connessione Hardware\" to connect "
                          "again, then load the file and start the download again."});
+}
+
+void DownloadController::EndDownload(const std::string& result, const std::string& reason) {
+  if (observer_ == nullptr) return;
+  const auto duration = std::chrono::steady_clock::now() - startedAt_;
+  observer_->DownloadEnded(
+      *this, {result, reason, writesDone_, link_.BytesSent() - bytesAtStart_,
+              std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()});
+}
+
+void DownloadController::Interrupt(const std::string& reason) {
+  if (!DownloadRequested) return;
+  StopDownload();
+  EndDownload("interrupted", reason);
 }
 
 void DownloadController::Disconnect() {

@@ -102,6 +102,10 @@ StartOutcome DownloadController::StartDownload() {
     window_.ShowMessage(*refusal);
     return StartOutcome::Refused;
   }
+  // Every board on record: nothing goes out that the observer could not note.
+  if (observer_ != nullptr && !observer_->DownloadStarting(*this)) return StartOutcome::Refused;
+  bytesAtStart_ = link_.BytesSent();
+  startedAt_ = std::chrono::steady_clock::now();
   const DownloadPlan plan = PlanDownload(generico_, kModemTarget);
   writesPlanned_ = 1 + DownloadPlan::kDefaultRowsSent +
                    static_cast<std::int64_t>(plan.rows.size()) + plan.packets + plan.frameAWrites;

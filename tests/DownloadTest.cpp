@@ -284,4 +284,70 @@ TEST_F(Download, ATargetOptionSendsFrameBAndBuildsOnlyItsTable) {
   EXPECT_EQ(generico.TargetRowCounts[0], 0);
 }
 
+// Every download goes on record: told before its first write and after its last.
+class RecordingObserver : public DownloadObserver {
+ public:
+  bool DownloadStarting(const DownloadController& controller) override {
+    starts.push_back(controller.Link().BytesSent());
+    return allow;
+  }
+  void DownloadEnded(const DownloadController&, const DownloadEnding& ending) override {
+    endings.push_back(ending);
+  }
+  bool allow = true;
+  std::vector<std::int64_t> starts;  // bytes the link had sent when told
+  std::vector<DownloadEnding> endings;
+};
+
+TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
+  RecordingObserver observer;
+  controller.SetObserver(&observer);
+  OpenFile({S2(0x8000, {0xAB})});
+  const std::int64_t before = link.BytesSent();
+  Start();
+  TickUntilIdle();
+  ASSERT_EQ(observer.starts, std::vector<std::int64_t>{before});  // before FrameB
+  ASSERT_EQ(observer.endings.size(), 1u);
+  EXPECT_EQ(observer.endings[0].result, "sent");
+  EXPECT_EQ(observer.endings[0].writes, 12);
+  EXPECT_EQ(observer.endings[0].bytes, static_cast<std::int64_t>(Flatten(link.writes).size()));
+
+  OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
+  Start();
+  link.failFromWrite = 3;
+  TickUntilIdle();
+  ASSERT_EQ(observer.endings.size(), 2u);
+  EXPECT_EQ(observer.endings[1].result, "write_failed");
+  EXPECT_NE(observer.endings[1].reason.find("did not take"), std::string::npos);
+  EXPECT_EQ(observer.endings[1].writes, 4);
+}
+
+TEST_F(Download, NothingIsSentWhenTheObserverCannotRecordTheStart) {
+  RecordingObserver observer;
+  observer.allow = false;
+  controller.SetObserver(&observer);
+  OpenFile({S2(0x8000, {0xAB})});
+  link.writes.clear();
+  EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
+  for (int tick = 0; tick < 10; ++tick) controller.Tick();
+  EXPECT_TRUE(link.writes.empty());
+  EXPECT_TRUE(observer.endings.empty());
+}
+
+TEST_F(Download, AnInterruptedDownloadStopsAndIsRecordedSo) {
+  RecordingObserver observer;
+  controller.SetObserver(&observer);
+  OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
+  Start();
+  for (int tick = 0; tick < 20; ++tick) controller.Tick();
+  controller.Interrupt("Ctrl-C");
+  EXPECT_FALSE(window.checkConnection.enabled);
+  const std::size_t writes = link.writes.size();
+  controller.Tick();
+  EXPECT_EQ(link.writes.size(), writes);
+  ASSERT_EQ(observer.endings.size(), 1u);
+  EXPECT_EQ(observer.endings[0].result, "interrupted");
+  EXPECT_EQ(observer.endings[0].reason, "Ctrl-C");
+}
+
 }  // namespace
