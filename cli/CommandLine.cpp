@@ -7,6 +7,9 @@
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PortsCommand.h"
+#include "cli/StationArguments.h"
+#include "cli/StationCommand.h"
+#include "cli/UdevRuleCommand.h"
 
 namespace {
 
@@ -18,7 +21,8 @@ enum CommandBit : unsigned {
   kCapture = 2,
   kDownload = 4,
   kPorts = 8,
-  kEveryCommand = kInfo | kCapture | kDownload | kPorts,
+  kStation = 16,
+  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation,
 };
 
 struct ExitStatusLine {
@@ -31,16 +35,22 @@ struct ExitStatusLine {
 constexpr ExitStatusLine kExitStatuses[] = {
     {kExitOk, "done", kEveryCommand, nullptr},
     {kExitOutput, "OUT.bin cannot be written", kCapture, "capture"},
-    {kExitFile, "the file cannot be loaded", kInfo | kCapture | kDownload, nullptr},
+    {kExitFile, "the file cannot be loaded", kInfo | kCapture | kDownload | kStation, nullptr},
     {kExitNoProgrammer, "no programmer found, or a port error", kDownload, "download"},
     {kExitNoProgrammer, "no programmer that a download would reach", kPorts, "ports --probe"},
+    {kExitNoProgrammer, "no slot: no --port, no station file slots, no programmer answered",
+     kStation, "station"},
     {kExitWriteFailed, "a write to the programmer failed", kDownload, "download"},
     {kExitWriteFailed, "a write to OUT.bin failed", kCapture, "capture"},
+    {kExitWriteFailed, "a slot did not send its whole stream in some round", kStation, "station"},
     {kExitRefused, "the image cannot be downloaded; nothing was sent", kCapture | kDownload,
      nullptr},
+    {kExitRefused, "--expect-sha256 or --strict refused the file; nothing was sent", kStation,
+     "station"},
+    {kExitLog, "the log cannot be written; nothing was sent", kStation, "station"},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
     {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
-     kCapture | kDownload, nullptr},
+     kCapture | kDownload | kStation, nullptr},
 };
 
 constexpr const char* kEnvironment =
@@ -146,6 +156,21 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
                          "ask each port for the programmer, as a download does");
   portsCommand->footer(ExitStatusText(kPorts) + "\n" + kEnvironment);
 
+  StationOptions station;
+  CLI::App* stationCommand = AddCommand(
+      app, "station", "a production station: a round on every slot at once, or rounds", kStation);
+  AddStationOptions(*stationCommand, station);
+  stationCommand->footer(
+      "Every slot sends exactly the stream of a download from the window, on its own port,\n"
+      "timer and thread; a slot's failure is its own. Every board goes on record in the log\n"
+      "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
+      "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
+      ExitStatusText(kStation) +
+      "\n" + kEnvironment);
+
+  CLI::App* udevCommand =
+      AddCommand(app, "udev-rule", "print a udev rule for the USB programmers plugged in", 0);
+
   std::string helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
   helpCommand->add_option("COMMAND", helpTopic, "a command")->type_name("");
@@ -171,6 +196,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   if (captureCommand->parsed()) return RunCapture(capture, generico, out, err);
   if (downloadCommand->parsed()) return RunDownload(download, generico, err);
   if (portsCommand->parsed()) return RunPorts(ports, out, err);
+  if (stationCommand->parsed()) return RunStation(station, out, err);
+  if (udevCommand->parsed()) return RunUdevRule(out);
   if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
   err << kProgram << ": a command is required\n" << UsageHint(app);
   return kExitUsage;

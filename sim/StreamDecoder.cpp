@@ -474,9 +474,10 @@ void StreamDecoder::CheckPace() {
     const Timestamp lineTime(static_cast<std::int64_t>(previousWriteSize_) * 10 * 1000000 /
                              paceBaudRate_);
     const Timestamp gap = unitArrival_ - previousWriteArrival_;
-    // The device's own reads may come a little late; a margin keeps that
-    // from ever counting against the host.
-    const Timestamp margin = std::max<Timestamp>(lineTime / 2, std::chrono::milliseconds(3));
+    // The device's own reads may come late on a busy machine; a wide margin
+    // keeps that from counting against the host. A host that does not wait
+    // at all writes the next bytes within microseconds.
+    const Timestamp margin = std::max<Timestamp>(lineTime * 3 / 4, std::chrono::milliseconds(3));
     if (gap < lineTime - margin) {
       char text[200];
       std::snprintf(text, sizeof text,

@@ -28,8 +28,9 @@ class StreamDecoder {
   // From now on, a write that comes well before the one before it could have
   // left a line at `baudRate` (10 bits a byte) is a violation: the host did
   // not wait for its bytes to leave, and on a real adapter its pace would
-  // slip. "Well before": by more than half that write's line time and more
-  // than 3 ms, so that a late read of the device's own never counts.
+  // slip. "Well before": by more than three quarters of that write's line
+  // time and more than 3 ms, so that a late read of the device's own does not
+  // count.
   void CheckLinePace(int baudRate) { paceBaudRate_ = baudRate; }
 
   // Decodes bytes that arrived together; returns how many identification

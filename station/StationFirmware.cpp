@@ -83,11 +83,6 @@ FirmwareRead ReadStationFirmware(const std::string& path, const std::string& exp
       return Refuse(FirmwareRefusal::NotDownloadable,
                     path + ": an area before a present area is absent; it cannot be downloaded");
   }
-  for (int index = 0; index < kAreaCount; ++index) {
-    const MemoryArea& area = firmware.image.areas[index];
-    if (!area.IsPresent()) continue;
-    firmware.areas.push_back({index, area.startAddress, static_cast<std::int64_t>(area.data.size()),
-                              Sha256Hex(area.data.data(), area.data.size())});
-  }
+  firmware.areas = AreaDigestsOf(firmware.image.areas);
   return {std::move(firmware), FirmwareRefusal::None, {}};
 }

@@ -6,14 +6,7 @@
 #include <vector>
 
 #include "image/ImageFile.h"
-
-// One present area as the log records it.
-struct AreaDigest {
-  int index = 0;
-  std::int64_t start = 0;
-  std::int64_t bytes = 0;
-  std::string sha256;
-};
+#include "log/DownloadRecord.h"
 
 // The firmware of a station, read once: every slot of every round sends this
 // image, whatever happens to the file afterwards.

@@ -1,0 +1,256 @@
+#include "cli/StationCommand.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <deque>
+
+#include "cli/CommandLine.h"
+#include "cli/InterruptWatch.h"
+#include "cli/StationPrinter.h"
+#include "control/ProgrammerProbe.h"
+#include "log/DownloadLog.h"
+#include "serial/PortTable.h"
+#include "serial/SerialPort.h"
+#include "station/SerialSlotPort.h"
+#include "station/Station.h"
+#include "station/StationRecorder.h"
+
+namespace {
+
+int ExitStatusOf(FirmwareRefusal refusal) {
+  return refusal == FirmwareRefusal::Unreadable ? kExitFile : kExitRefused;
+}
+
+// Without slots of its own, a station takes every port of the table whose
+// programmer answers "V".
+std::vector<SlotSetup> FindProgrammers(std::ostream& err) {
+  PortTable table = PortTable::FromSystem();
+  SerialPort port(table);
+  std::vector<SlotSetup> slots;
+  for (std::size_t index = 0; index < table.Devices().size(); ++index) {
+    const std::string name = "COM" + std::to_string(index + 1);
+    if (!table.PortExists(static_cast<int>(index) + 1)) continue;
+    const ProbeAnswer answer = ProbeForProgrammer(port, name);
+    err << "  " << table.Devices()[index] << ": " << answer.Describe() << '\n';
+    if (answer.IsProgrammer()) {
+      slots.push_back({"slot " + std::to_string(slots.size() + 1), table.Devices()[index]});
+    }
+  }
+  return slots;
+}
+
+// Reads whole lines from standard input as they come: each one is a trigger,
+// its text the board's label.
+class LineTrigger {
+ public:
+  explicit LineTrigger(std::function<void(const std::string&)> line)
+      : line_(std::move(line)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { Read(); });
+  }
+  bool Ended() const { return ended_; }
+
+ private:
+  void Read() {
+    char buffer[4096];
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count <= 0) {
+      notifier_.setEnabled(false);
+      ended_ = true;
+      return;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(count));
+    std::size_t end;
+    while ((end = pending_.find('\n')) != std::string::npos) {
+      std::string text = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+      line_(text);
+    }
+  }
+
+  std::function<void(const std::string&)> line_;
+  QSocketNotifier notifier_;
+  std::string pending_;
+  bool ended_ = false;
+};
+
+// The rounds of one run of the command.
+class StationRun {
+ public:
+  StationRun(const StationOptions& options, std::vector<SlotSetup> slots,
+             std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
+             StationPrinter& printer)
+      : options_(options),
+        printer_(printer),
+        recorder_(log, firmware),
+        station_(slots, firmware, MakeSerialSlotPort, recorder_.AsSlotRecorder(), Listener()) {}
+
+  int Run(InterruptWatch& interrupts) {
+    interrupts.OnSignal([this](int signal) { OnSignal(signal); });
+    if (!options_.repeat) {
+      Start(options_.board, {});
+    } else {
+      // Every round waits for its trigger: the first as every later one.
+      station_.WatchReplugs([this](int slot) { Trigger({}, {slot}); });
+      stdin_ =
+          std::make_unique<LineTrigger>([this](const std::string& line) { Trigger(line, {}); });
+      if (!options_.board.empty()) Trigger(options_.board, {});
+      WaitForTrigger();
+    }
+    QCoreApplication::exec();
+    if (signal_ != 0 && aborted_) return kExitSignalBase + signal_;
+    return anyFailed_ ? kExitWriteFailed : kExitOk;
+  }
+
+ private:
+  StationListener Listener() {
+    StationListener listener;
+    listener.roundStarted = [this](int round, const std::vector<int>& slots,
+                                   const std::string& board) {
+      printer_.RoundStarted(round, slots, board);
+    };
+    listener.slotState = [this](int slot, SlotState state) { printer_.SlotState(slot, state); };
+    listener.slotProgress = [this](int slot, int percent) { printer_.SlotProgress(slot, percent); };
+    listener.slotEnded = [this](int slot, const SlotOutcome& outcome) {
+      anyFailed_ = anyFailed_ || !outcome.Sent();
+      printer_.SlotEnded(slot, outcome);
+    };
+    listener.roundEnded = [this](int round) { RoundEnded(round); };
+    return listener;
+  }
+
+  void Start(const std::string& board, std::vector<int> slots) {
+    if (slots.empty()) {
+      station_.StartRound(board);
+    } else {
+      station_.StartRound(board, slots);
+    }
+  }
+
+  // A trigger while a round runs waits for it to end.
+  void Trigger(const std::string& board, std::vector<int> slots) {
+    if (stopping_) return;
+    queued_.push_back({board, std::move(slots)});
+    if (!station_.RoundRunning()) StartQueued();
+  }
+
+  void StartQueued() {
+    if (queued_.empty()) return;
+    const Queued next = queued_.front();
+    queued_.pop_front();
+    Start(next.board, next.slots);
+  }
+
+  void RoundEnded(int round) {
+    std::vector<SlotOutcome> outcomes;
+    for (int slot = 1; slot <= station_.SlotCount(); ++slot) {
+      outcomes.push_back(station_.LastOutcome(slot));
+    }
+    printer_.RoundEnded(round, outcomes);
+    ++roundsDone_;
+    const bool enough = options_.rounds > 0 && roundsDone_ >= options_.rounds;
+    if (!options_.repeat || stopping_ || enough) {
+      QCoreApplication::quit();
+      return;
+    }
+    if (!queued_.empty()) {
+      StartQueued();
+    } else {
+      WaitForTrigger();
+    }
+  }
+
+  void WaitForTrigger() {
+    printer_.Note("waiting",
+                  "Waiting for the next board: press Enter (or scan its label), or "
+                  "plug a slot's programmer in again; Ctrl-C ends.");
+  }
+
+  void OnSignal(int signal) {
+    signal_ = signal;
+    if (!station_.RoundRunning()) {
+      QCoreApplication::quit();
+      return;
+    }
+    if (!stopping_) {
+      stopping_ = true;
+      printer_.Note("stopping", std::string(SignalName(signal)) +
+                                    ": the running round finishes and reports; again to stop at "
+                                    "once.");
+      return;
+    }
+    aborted_ = true;
+    printer_.Note("aborting", std::string(SignalName(signal)) +
+                                  " again: every slot stops at once; the log records it.");
+    station_.Abort();
+  }
+
+  struct Queued {
+    std::string board;
+    std::vector<int> slots;
+  };
+
+  const StationOptions& options_;
+  StationPrinter& printer_;
+  StationRecorder recorder_;
+  Station station_;
+  std::unique_ptr<LineTrigger> stdin_;
+  std::deque<Queued> queued_;
+  int roundsDone_ = 0;
+  bool anyFailed_ = false;
+  bool stopping_ = false;
+  bool aborted_ = false;
+  int signal_ = 0;
+};
+
+}  // namespace
+
+int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
+  const ResolvedStation resolved = ResolveStationSetup(options);
+  if (!resolved.setup) {
+    err << "qz20-cli station: " << resolved.error << '\n';
+    return kExitUsage;
+  }
+  const StationSetup& setup = *resolved.setup;
+
+  // Checks before anything is sent to any slot.
+  FirmwareRead read = ReadStationFirmware(setup.firmware, setup.expectedSha256, setup.strict);
+  if (!read.firmware) {
+    err << read.error << "\nNothing was sent.\n";
+    return ExitStatusOf(read.refusal);
+  }
+  const auto firmware = std::make_shared<const StationFirmware>(std::move(*read.firmware));
+  for (const std::string& warning : firmware->warnings) err << "Warning: " << warning << '\n';
+
+  // A line must not flash boards it cannot trace.
+  const std::string logPath = setup.log.empty() ? DefaultLogPath() : setup.log;
+  LogOpening opening = DownloadLog::Open(logPath);
+  if (!opening.log) {
+    err << opening.failure << "\nThe station does not flash boards it cannot put on record: "
+        << "give a log that can be written with --log FILE. Nothing was sent.\n";
+    return kExitLog;
+  }
+
+  std::vector<SlotSetup> slots = setup.slotSetups;
+  if (slots.empty()) {
+    err << "Looking for programmers on the ports of the table:\n";
+    slots = FindProgrammers(err);
+    if (slots.empty()) {
+      err << "No programmer answered on any port of the table. Nothing was sent.\n";
+      return kExitNoProgrammer;
+    }
+  }
+  err << "Firmware " << firmware->path << ", SHA-256 " << firmware->sha256 << "; log "
+      << opening.log->Path() << '\n';
+
+  // Before the slots' threads start, so that they inherit the held signals.
+  InterruptWatch interrupts;
+  const StationPrinter::Mode mode = options.json                   ? StationPrinter::Mode::Json
+                                    : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
+                                                                   : StationPrinter::Mode::Plain;
+  StationPrinter printer(mode, slots, out, err);
+  StationRun run(options, slots, firmware, *opening.log, printer);
+  return run.Run(interrupts);
+}

@@ -1,0 +1,203 @@
+#include "cli/StationPrinter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace {
+
+void PrintJson(std::ostream& out, QJsonObject event) {
+  out << QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+StationPrinter::StationPrinter(Mode mode, std::vector<SlotSetup> slots, std::ostream& out,
+                               std::ostream& err)
+    : mode_(mode), slots_(std::move(slots)), out_(out), err_(err), lines_(slots_.size()) {}
+
+std::string StationPrinter::Slot(int slot) const {
+  const SlotSetup& setup = slots_.at(slot - 1);
+  return "slot " + std::to_string(slot) +
+         (setup.name == "slot " + std::to_string(slot) ? "" : " (" + setup.name + ")") + " " +
+         setup.port;
+}
+
+double StationPrinter::Elapsed(int slot) const {
+  const Line& line = lines_.at(slot - 1);
+  if (line.started == Clock::time_point{}) return 0;
+  return std::chrono::duration<double>(Clock::now() - line.started).count();
+}
+
+void StationPrinter::RoundStarted(int round, const std::vector<int>& slots,
+                                  const std::string& board) {
+  round_ = round;
+  board_ = board;
+  for (Line& line : lines_) line.inRound = false;
+  for (const int slot : slots)
+    lines_.at(slot - 1) = {SlotState::Identifying, 0, Clock::now(), true, {}};
+  if (mode_ == Mode::Json) {
+    QJsonObject event{{"event", "round_started"}, {"round", round}};
+    event["board"] = board.empty() ? QJsonValue() : QJsonValue(Q(board));
+    QJsonArray numbers;
+    for (const int slot : slots) numbers.append(slot);
+    event["slots"] = numbers;
+    PrintJson(out_, event);
+    return;
+  }
+  err_ << "Round " << round << (board.empty() ? "" : " (board " + board + ")") << ": "
+       << slots.size() << (slots.size() == 1 ? " slot" : " slots") << '\n';
+  drawn_ = false;
+  Redraw();
+}
+
+void StationPrinter::SlotState(int slot, ::SlotState state) {
+  Line& line = lines_.at(slot - 1);
+  line.state = state;
+  if (state == ::SlotState::Sending) line.started = Clock::now();
+  switch (mode_) {
+    case Mode::Json:
+      if (state == ::SlotState::Sending) {
+        PrintJson(out_, {{"event", "slot_started"},
+                         {"round", round_},
+                         {"slot", slot},
+                         {"name", Q(slots_.at(slot - 1).name)},
+                         {"port", Q(slots_.at(slot - 1).port)}});
+      }
+      break;
+    case Mode::Plain:
+      if (state == ::SlotState::Identifying || state == ::SlotState::Sending) {
+        err_ << "round " << round_ << ", " << Slot(slot) << ": " << SlotStateName(state) << '\n';
+      }
+      break;
+    case Mode::Live:
+      Redraw();
+      break;
+  }
+}
+
+void StationPrinter::SlotProgress(int slot, int percent) {
+  Line& line = lines_.at(slot - 1);
+  const int before = line.percent;
+  line.percent = percent;
+  if (mode_ == Mode::Live) {
+    Redraw();
+  } else if (percent / 10 != before / 10 && percent < 100) {
+    if (mode_ == Mode::Json) {
+      PrintJson(out_, {{"event", "progress"},
+                       {"round", round_},
+                       {"slot", slot},
+                       {"percent", percent / 10 * 10}});
+    } else {
+      err_ << "round " << round_ << ", " << Slot(slot) << ": " << percent / 10 * 10 << " %, "
+           << Seconds(Elapsed(slot)) << '\n';
+    }
+  }
+}
+
+void StationPrinter::SlotEnded(int slot, const SlotOutcome& outcome) {
+  Line& line = lines_.at(slot - 1);
+  line.state = outcome.Sent() ? ::SlotState::Sent : ::SlotState::Failed;
+  line.result = outcome.result;
+  if (outcome.Sent()) line.percent = 100;
+  switch (mode_) {
+    case Mode::Json:
+      PrintJson(out_, {{"event", "slot_ended"},
+                       {"round", round_},
+                       {"slot", slot},
+                       {"port", Q(slots_.at(slot - 1).port)},
+                       {"result", Q(outcome.result)},
+                       {"reason", Q(outcome.reason)},
+                       {"bytes", static_cast<qint64>(outcome.bytes)},
+                       {"writes", static_cast<qint64>(outcome.writes)},
+                       {"duration_ms", static_cast<qint64>(outcome.durationMs)}});
+      break;
+    case Mode::Plain:
+      err_ << "round " << round_ << ", " << Slot(slot) << ": " << outcome.result
+           << (outcome.reason.empty() ? "" : ": " + outcome.reason) << '\n';
+      break;
+    case Mode::Live:
+      Redraw();
+      break;
+  }
+}
+
+void StationPrinter::RoundEnded(int round, const std::vector<SlotOutcome>& outcomes) {
+  int sent = 0;
+  int failed = 0;
+  for (std::size_t index = 0; index < lines_.size(); ++index) {
+    if (!lines_[index].inRound) continue;
+    (outcomes[index].Sent() ? sent : failed) += 1;
+  }
+  if (mode_ == Mode::Json) {
+    PrintJson(out_,
+              {{"event", "round_ended"}, {"round", round}, {"sent", sent}, {"failed", failed}});
+    return;
+  }
+  drawn_ = false;
+  out_ << "Round " << round << (board_.empty() ? "" : " (board " + board_ + ")") << ": " << sent
+       << " sent, " << failed << " failed\n";
+  std::size_t portWidth = 4;
+  for (const SlotSetup& setup : slots_) portWidth = std::max(portWidth, setup.port.size());
+  out_ << "  " << Padded("slot", 6) << Padded("port", portWidth + 2) << Padded("result", 15)
+       << Padded("bytes", 9) << "time\n";
+  for (std::size_t index = 0; index < lines_.size(); ++index) {
+    if (!lines_[index].inRound) continue;
+    const SlotOutcome& outcome = outcomes[index];
+    out_ << "  " << Padded(std::to_string(index + 1), 6)
+         << Padded(slots_[index].port, portWidth + 2) << Padded(outcome.result, 15)
+         << Padded(std::to_string(outcome.bytes), 9)
+         << Seconds(static_cast<double>(outcome.durationMs) / 1000.0) << '\n';
+    if (!outcome.reason.empty()) out_ << "        " << outcome.reason << '\n';
+  }
+  out_ << std::flush;
+}
+
+void StationPrinter::Note(const std::string& event, const std::string& text) {
+  if (mode_ == Mode::Json) {
+    PrintJson(out_, {{"event", Q(event)}, {"text", Q(text)}});
+    return;
+  }
+  drawn_ = false;
+  err_ << text << '\n' << std::flush;
+}
+
+std::string StationPrinter::LiveText(int slot) const {
+  const Line& line = lines_.at(slot - 1);
+  std::string text = Padded(Slot(slot), 32) + " " + Padded(SlotStateName(line.state), 12);
+  if (line.state == ::SlotState::Sending || line.state == ::SlotState::Sent) {
+    text += " " + std::to_string(line.percent) + " %";
+  }
+  if (line.state == ::SlotState::Failed) text += " " + line.result;
+  if (line.state == ::SlotState::Sending) text += "  " + Seconds(Elapsed(slot));
+  return text;
+}
+
+void StationPrinter::Redraw() {
+  if (mode_ != Mode::Live) return;
+  std::string text;
+  int count = 0;
+  for (std::size_t index = 0; index < lines_.size(); ++index) {
+    if (!lines_[index].inRound) continue;
+    text += "\r\x1b[K" + LiveText(static_cast<int>(index) + 1) + "\n";
+    ++count;
+  }
+  // Back up over the lines drawn last time and draw them again in place.
+  if (drawn_) err_ << "\x1b[" << count << "A";
+  err_ << text << std::flush;
+  drawn_ = true;
+}

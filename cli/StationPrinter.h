@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "station/SlotOutcome.h"
+#include "station/StationFile.h"
+
+// What a station shows while it runs. On a terminal one live line per slot
+// (port, state, percent, elapsed), redrawn in place; otherwise plain lines, a
+// state change or every 10 % each; with --json one JSON object per line for
+// each event instead. After each round, a table.
+class StationPrinter {
+ public:
+  enum class Mode { Live, Plain, Json };
+
+  StationPrinter(Mode mode, std::vector<SlotSetup> slots, std::ostream& out, std::ostream& err);
+
+  void RoundStarted(int round, const std::vector<int>& slots, const std::string& board);
+  void SlotState(int slot, SlotState state);
+  void SlotProgress(int slot, int percent);
+  void SlotEnded(int slot, const SlotOutcome& outcome);
+  // The table of the round's slots.
+  void RoundEnded(int round, const std::vector<SlotOutcome>& outcomes);
+  // A line for the operator ("Press Enter for the next board"); in JSON an
+  // event of its own.
+  void Note(const std::string& event, const std::string& text);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Line {
+    ::SlotState state = ::SlotState::Waiting;
+    int percent = 0;
+    Clock::time_point started{};
+    bool inRound = false;
+    std::string result;
+  };
+
+  void Redraw();
+  std::string LiveText(int slot) const;
+  std::string Slot(int slot) const;
+  double Elapsed(int slot) const;
+
+  Mode mode_;
+  std::vector<SlotSetup> slots_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::vector<Line> lines_;
+  int round_ = 0;
+  std::string board_;
+  bool drawn_ = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class SerialLink;
+
+// What a port said when asked for the programmer.
+struct ProbeAnswer {
+  enum class Kind { Missing, Programmer, NoAnswer, OtherDevice, CannotOpen, CannotWrite };
+  Kind kind = Kind::Missing;
+  std::size_t replyBytes = 0;
+  std::string reason;  // why the port cannot be opened
+
+  bool IsProgrammer() const { return kind == Kind::Programmer; }
+  // "programmer", "no answer", "cannot be opened: ...".
+  std::string Describe() const;
+};
+
+// Asks a port of the table ("COM3") the way the download's search does: "V"
+// on one tick, and on the next, kProbeInterval later, one read. So a
+// programmer that answers late is found here exactly when a download would
+// find it. The port is closed again.
+ProbeAnswer ProbeForProgrammer(SerialLink& link, const std::string& portName);

@@ -1,0 +1,57 @@
+#include "station/StationRecorder.h"
+
+#include "log/DownloadLog.h"
+
+DownloadResult ResultOf(const std::string& word) {
+  if (word == slot_result::kSent) return DownloadResult::Sent;
+  if (word == slot_result::kWriteFailed) return DownloadResult::WriteFailed;
+  if (word == slot_result::kNoProgrammer) return DownloadResult::NoProgrammer;
+  if (word == slot_result::kInterrupted) return DownloadResult::Interrupted;
+  if (word == slot_result::kRefused) return DownloadResult::Refused;
+  return DownloadResult::PortError;
+}
+
+StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware)
+    : log_(log), firmware_(std::move(firmware)), sessionId_(NewLogId()) {}
+
+DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
+  DownloadStart start;
+  start.downloadId = NewLogId();
+  start.sessionId = sessionId_;
+  start.slot = record.slot;
+  start.slotName = record.slotName;
+  start.round = record.round;
+  start.port = record.port;
+  start.portResolved = record.portResolved;
+  if (!record.usbSerial.empty()) start.usbSerial = record.usbSerial;
+  start.file = firmware_->path;
+  start.fileSha256 = firmware_->sha256;
+  start.areas = firmware_->areas;
+  if (!record.board.empty()) start.board = record.board;
+  start.frontEnd = "station";
+  return start;
+}
+
+bool StationRecorder::Record(const SlotRecord& record, std::string& error) {
+  const std::pair<int, int> key{record.slot, record.round};
+  std::string line;
+  {
+    const std::lock_guard lock(mutex_);
+    if (record.event == SlotRecord::Event::Start) {
+      started_[key] = StartOf(record);
+      line = StartRecord(started_[key]);
+    } else {
+      const auto found = started_.find(key);
+      const DownloadStart start = found != started_.end() ? found->second : StartOf(record);
+      if (found != started_.end()) started_.erase(found);
+      const SlotOutcome& outcome = record.outcome;
+      line = EndRecord(start, {ResultOf(outcome.result), outcome.reason, outcome.bytes,
+                               outcome.writes, outcome.durationMs});
+    }
+  }
+  if (const std::optional<std::string> failure = log_.Append(line)) {
+    error = *failure;
+    return false;
+  }
+  return true;
+}

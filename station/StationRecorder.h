@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "log/DownloadRecord.h"
+#include "station/Slot.h"
+
+class DownloadLog;
+
+// Puts every slot's downloads on record: a start record (whole and synced)
+// before the slot's first byte to its programmer, an end record after its
+// last. Called from the slots' own threads.
+class StationRecorder {
+ public:
+  StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware);
+
+  bool Record(const SlotRecord& record, std::string& error);
+
+  // As a SlotRecorder for the station.
+  SlotRecorder AsSlotRecorder() {
+    return [this](const SlotRecord& record, std::string& error) { return Record(record, error); };
+  }
+
+ private:
+  DownloadStart StartOf(const SlotRecord& record) const;
+
+  DownloadLog& log_;
+  std::shared_ptr<const StationFirmware> firmware_;
+  const std::string sessionId_;
+  std::mutex mutex_;
+  std::map<std::pair<int, int>, DownloadStart> started_;  // by slot and round
+};
+
+// The log's result for a slot's outcome word.
+DownloadResult ResultOf(const std::string& word);
