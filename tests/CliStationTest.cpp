@@ -1,0 +1,235 @@
+// qz20-cli station against virtual programmers on pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/MotText.h"
+#include "tests/support/SRecCat.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliStation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    firmware = Path("fw.mot");
+    ASSERT_TRUE(MakeThreeAreaFile(firmware));
+    QProcess capture;
+    capture.start(QZ20_CLI, {"capture", Q(firmware), "-o", Q(Path("expected.bin"))});
+    ASSERT_TRUE(capture.waitForFinished(60000));
+    ASSERT_EQ(capture.exitCode(), 0);
+    expected = "V" + dir.Read("expected.bin");
+  }
+
+  std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
+
+  // Programmer n, capturing what it receives in capture-n.bin.
+  SimProcess& AddSim(const QStringList& options = {}) {
+    const std::string n = std::to_string(sims.size() + 1);
+    sims.push_back(std::make_unique<SimProcess>(
+        QZ20_SIM, QStringList{"--capture", Q(Path("capture-" + n + ".bin")), "--report",
+                              Q(Path("report-" + n + ".json")), "--idle-timeout", "30"} +
+                      options));
+    return *sims.back();
+  }
+
+  QStringList Ports() const {
+    QStringList ports;
+    for (const auto& sim : sims) ports << "--port" << Q(sim->Device());
+    return ports;
+  }
+
+  CliRun Station(const QStringList& arguments, const std::string& input = {}) {
+    QProcess process;
+    process.start(QZ20_CLI, QStringList{"station"} + arguments);
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+  }
+
+  // What programmer n received, once its session has ended.
+  std::string Received(int n) {
+    sims.at(static_cast<std::size_t>(n - 1))->Finish(true);
+    std::ifstream file(Path("capture-" + std::to_string(n) + ".bin"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+  QJsonArray Violations(int n) {
+    return ReadSimReport(Path("report-" + std::to_string(n) + ".json"))["violations"].toArray();
+  }
+
+  // Every line of the log, each of which must be a whole JSON object.
+  std::vector<QJsonObject> LogRecords() {
+    std::vector<QJsonObject> records;
+    std::istringstream lines(dir.Read("log.jsonl"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      QJsonParseError error{};
+      const QJsonDocument document =
+          QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+      EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+      records.push_back(document.object());
+    }
+    return records;
+  }
+
+  std::vector<QJsonObject> Ends() {
+    std::vector<QJsonObject> ends;
+    for (const QJsonObject& record : LogRecords()) {
+      if (record["event"] == "end") ends.push_back(record);
+    }
+    return ends;
+  }
+
+  TempDir dir;
+  std::string firmware;
+  std::string expected;
+  std::vector<std::unique_ptr<SimProcess>> sims;
+};
+
+TEST_F(CliStation, EverySlotOfARoundReceivesExactlyTheCapture) {
+  for (int slot = 0; slot < 4; ++slot) AddSim({"--expect", Q(firmware)});
+  const CliRun run = Station(QStringList{Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Round 1: 4 sent, 0 failed"), std::string::npos) << run.out;
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Received(n), expected);
+    EXPECT_TRUE(Violations(n).isEmpty()) << QJsonDocument(Violations(n)).toJson().toStdString();
+  }
+  const std::vector<QJsonObject> records = LogRecords();
+  ASSERT_EQ(records.size(), 8u);
+  for (const QJsonObject& end : Ends()) {
+    EXPECT_EQ(end["result"], "sent");
+    EXPECT_EQ(end["bytes"].toInteger(), static_cast<qint64>(expected.size() - 1));
+    EXPECT_EQ(end["front_end"], "station");
+    EXPECT_EQ(end["file"].toString().toStdString(), firmware);
+  }
+}
+
+// A programmer pulled mid-round and a silent one fail alone, and the log
+// says which and why; the others complete untouched.
+TEST_F(CliStation, ASlotsFailureIsItsOwnAndOnRecord) {
+  AddSim();
+  AddSim({"--hangup-after", "1500"});
+  AddSim({"--silent"});
+  AddSim();
+  const CliRun run = Station(QStringList{Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
+  EXPECT_EQ(run.exitCode, 4) << run.err;
+  EXPECT_EQ(Received(1), expected);
+  EXPECT_EQ(Received(4), expected);
+  std::map<int, QJsonObject> ends;
+  for (const QJsonObject& end : Ends()) ends[end["slot"].toInt()] = end;
+  ASSERT_EQ(ends.size(), 4u);
+  EXPECT_EQ(ends[1]["result"], "sent");
+  EXPECT_EQ(ends[2]["result"], "write_failed");
+  EXPECT_FALSE(ends[2]["reason"].toString().isEmpty());
+  EXPECT_EQ(ends[3]["result"], "no_programmer");
+  EXPECT_EQ(ends[4]["result"], "sent");
+  EXPECT_NE(run.out.find("Round 1: 2 sent, 2 failed"), std::string::npos) << run.out;
+}
+
+TEST_F(CliStation, RepeatedRoundsStartOnLinesThatLabelTheirBoards) {
+  AddSim();
+  AddSim();
+  const CliRun run = Station(QStringList{Q(firmware), "--log", Q(Path("log.jsonl")), "--repeat",
+                                         "--rounds", "2", "--json"} +
+                                 Ports(),
+                             "SN-0001\nSN-0002\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Received(1), expected + expected);
+  EXPECT_EQ(Received(2), expected + expected);
+  std::map<int, QString> boards;
+  for (const QJsonObject& end : Ends()) {
+    EXPECT_EQ(end["result"], "sent");
+    boards[end["round"].toInt()] = end["board"].toString();
+  }
+  EXPECT_EQ(boards, (std::map<int, QString>{{1, "SN-0001"}, {2, "SN-0002"}}));
+  // One JSON object per line on the output, ending with the second round.
+  std::istringstream lines(run.out);
+  std::string line;
+  std::string last;
+  while (std::getline(lines, line)) {
+    EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(line)).isNull()) << line;
+    last = line;
+  }
+  EXPECT_NE(last.find("\"event\":\"round_ended\""), std::string::npos) << last;
+  EXPECT_NE(last.find("\"round\":2"), std::string::npos) << last;
+}
+
+// Killed mid-round: every started board has its start record, and every line
+// of the log is whole.
+TEST_F(CliStation, AKilledStationLeavesEveryStartedBoardOnRecord) {
+  AddSim();
+  AddSim();
+  QProcess process;
+  process.start(QZ20_CLI,
+                QStringList{"station", Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
+  ASSERT_TRUE(process.waitForStarted());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end && dir.Read("log.jsonl").size() < 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // mid-download
+  process.kill();
+  ASSERT_TRUE(process.waitForFinished(10000));
+  int starts = 0;
+  for (const QJsonObject& record : LogRecords()) starts += record["event"] == "start";
+  EXPECT_EQ(starts, 2);
+  EXPECT_TRUE(Ends().empty());
+}
+
+// Nothing goes to any slot when the file or the log is refused.
+TEST_F(CliStation, RefusalsSendNothing) {
+  // Ten high-page records: the load leaves the tenth out.
+  std::vector<std::string> lines = mot::Run(0x8000, 0x8020, 32);
+  for (const std::string& line : mot::Run(0xFD00, 0xFD00 + 160, 16)) lines.push_back(line);
+  const std::string dropped = dir.Write("dropped.mot", mot::File(lines));
+  std::filesystem::create_directory(Path("a-folder"));
+  const struct {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"another release",
+       {Q(firmware), "--expect-sha256", QString(64, 'a'), "--log", Q(Path("log.jsonl"))},
+       5,
+       "is not the expected"},
+      {"strict", {Q(dropped), "--strict", "--log", Q(Path("log.jsonl"))}, 5, "--strict refuses"},
+      {"an unwritable log", {Q(firmware), "--log", Q(Path("a-folder"))}, 6, "cannot write the log"},
+  };
+  AddSim();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = Station(c.arguments + Ports());
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Nothing was sent."), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Received(1), "");
+}
+
+}  // namespace
