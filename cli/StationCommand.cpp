@@ -9,36 +9,29 @@
 #include "cli/CommandLine.h"
 #include "cli/InterruptWatch.h"
 #include "cli/StationPrinter.h"
-#include "control/ProgrammerProbe.h"
-#include "log/DownloadLog.h"
-#include "serial/PortTable.h"
-#include "serial/SerialPort.h"
 #include "station/SerialSlotPort.h"
 #include "station/Station.h"
 #include "station/StationRecorder.h"
+#include "station/StationStartup.h"
 
 namespace {
 
-int ExitStatusOf(FirmwareRefusal refusal) {
-  return refusal == FirmwareRefusal::Unreadable ? kExitFile : kExitRefused;
-}
-
-// Without slots of its own, a station takes every port of the table whose
-// programmer answers "V".
-std::vector<SlotSetup> FindProgrammers(std::ostream& err) {
-  PortTable table = PortTable::FromSystem();
-  SerialPort port(table);
-  std::vector<SlotSetup> slots;
-  for (std::size_t index = 0; index < table.Devices().size(); ++index) {
-    const std::string name = "COM" + std::to_string(index + 1);
-    if (!table.PortExists(static_cast<int>(index) + 1)) continue;
-    const ProbeAnswer answer = ProbeForProgrammer(port, name);
-    err << "  " << table.Devices()[index] << ": " << answer.Describe() << '\n';
-    if (answer.IsProgrammer()) {
-      slots.push_back({"slot " + std::to_string(slots.size() + 1), table.Devices()[index]});
-    }
+int ExitStatusOf(StationStartup::Refusal refusal) {
+  switch (refusal) {
+    case StationStartup::Refusal::None:
+      return kExitOk;
+    case StationStartup::Refusal::Options:
+      return kExitUsage;
+    case StationStartup::Refusal::Firmware:
+      return kExitFile;
+    case StationStartup::Refusal::WrongFirmware:
+      return kExitRefused;
+    case StationStartup::Refusal::Log:
+      return kExitLog;
+    case StationStartup::Refusal::NoSlot:
+      break;
   }
-  return slots;
+  return kExitNoProgrammer;
 }
 
 // Reads whole lines from standard input as they come: each one is a trigger,
@@ -208,49 +201,24 @@ class StationRun {
 }  // namespace
 
 int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
-  const ResolvedStation resolved = ResolveStationSetup(options);
-  if (!resolved.setup) {
-    err << "qz20-cli station: " << resolved.error << '\n';
-    return kExitUsage;
+  StationStartup startup = PrepareStation(options);
+  for (const std::string& line : startup.progress) err << line << '\n';
+  if (startup.refusal != StationStartup::Refusal::None) {
+    err << (startup.refusal == StationStartup::Refusal::Options ? "qz20-cli station: " : "")
+        << startup.error << "\nNothing was sent.\n";
+    return ExitStatusOf(startup.refusal);
   }
-  const StationSetup& setup = *resolved.setup;
-
-  // Checks before anything is sent to any slot.
-  FirmwareRead read = ReadStationFirmware(setup.firmware, setup.expectedSha256, setup.strict);
-  if (!read.firmware) {
-    err << read.error << "\nNothing was sent.\n";
-    return ExitStatusOf(read.refusal);
-  }
-  const auto firmware = std::make_shared<const StationFirmware>(std::move(*read.firmware));
-  for (const std::string& warning : firmware->warnings) err << "Warning: " << warning << '\n';
-
-  // A line must not flash boards it cannot trace.
-  const std::string logPath = setup.log.empty() ? DefaultLogPath() : setup.log;
-  LogOpening opening = DownloadLog::Open(logPath);
-  if (!opening.log) {
-    err << opening.failure << "\nThe station does not flash boards it cannot put on record: "
-        << "give a log that can be written with --log FILE. Nothing was sent.\n";
-    return kExitLog;
-  }
-
-  std::vector<SlotSetup> slots = setup.slotSetups;
-  if (slots.empty()) {
-    err << "Looking for programmers on the ports of the table:\n";
-    slots = FindProgrammers(err);
-    if (slots.empty()) {
-      err << "No programmer answered on any port of the table. Nothing was sent.\n";
-      return kExitNoProgrammer;
-    }
-  }
-  err << "Firmware " << firmware->path << ", SHA-256 " << firmware->sha256 << "; log "
-      << opening.log->Path() << '\n';
+  for (const std::string& warning : startup.firmware->warnings)
+    err << "Warning: " << warning << '\n';
+  err << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
+      << "; log " << startup.log->Path() << '\n';
 
   // Before the slots' threads start, so that they inherit the held signals.
   InterruptWatch interrupts;
   const StationPrinter::Mode mode = options.json                   ? StationPrinter::Mode::Json
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
-  StationPrinter printer(mode, slots, out, err);
-  StationRun run(options, slots, firmware, *opening.log, printer);
+  StationPrinter printer(mode, startup.slots, out, err);
+  StationRun run(options, startup.slots, startup.firmware, *startup.log, printer);
   return run.Run(interrupts);
 }

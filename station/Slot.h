@@ -6,12 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "serial/PortDiscovery.h"
+#include "serial/SerialLink.h"
 #include "station/SlotOutcome.h"
 #include "station/StationFile.h"
 #include "station/StationFirmware.h"
-
-class PortDiscovery;
-class SerialLink;
 
 // The port of one slot, made on the slot's thread at the start of each round
 // (a programmer plugged in again may be another device).

@@ -1,0 +1,66 @@
+#include "station/StationStartup.h"
+
+#include "control/ProgrammerProbe.h"
+#include "serial/PortTable.h"
+#include "serial/SerialPort.h"
+
+namespace {
+
+std::vector<SlotSetup> FindProgrammers(std::vector<std::string>& progress) {
+  PortTable table = PortTable::FromSystem();
+  SerialPort port(table);
+  std::vector<SlotSetup> slots;
+  for (std::size_t index = 0; index < table.Devices().size(); ++index) {
+    if (!table.PortExists(static_cast<int>(index) + 1)) continue;
+    const ProbeAnswer answer = ProbeForProgrammer(port, "COM" + std::to_string(index + 1));
+    progress.push_back(table.Devices()[index] + ": " + answer.Describe());
+    if (answer.IsProgrammer()) {
+      slots.push_back({"slot " + std::to_string(slots.size() + 1), table.Devices()[index]});
+    }
+  }
+  return slots;
+}
+
+}  // namespace
+
+StationStartup PrepareStation(const StationOptions& options) {
+  using Refusal = StationStartup::Refusal;
+  StationStartup startup;
+  const auto refuse = [&](Refusal refusal, std::string error) {
+    startup.refusal = refusal;
+    startup.error = std::move(error);
+    return std::move(startup);
+  };
+
+  ResolvedStation resolved = ResolveStationSetup(options);
+  if (!resolved.setup) return refuse(Refusal::Options, resolved.error);
+  startup.setup = std::move(*resolved.setup);
+  const StationSetup& setup = startup.setup;
+
+  FirmwareRead read = ReadStationFirmware(setup.firmware, setup.expectedSha256, setup.strict);
+  if (!read.firmware) {
+    return refuse(
+        read.refusal == FirmwareRefusal::Unreadable ? Refusal::Firmware : Refusal::WrongFirmware,
+        read.error);
+  }
+  startup.firmware = std::make_shared<const StationFirmware>(std::move(*read.firmware));
+
+  // A line must not flash boards it cannot trace.
+  LogOpening opening = DownloadLog::Open(setup.log.empty() ? DefaultLogPath() : setup.log);
+  if (!opening.log) {
+    return refuse(Refusal::Log, opening.failure +
+                                    "; the station does not flash boards it cannot put on "
+                                    "record: give a log that can be written with --log FILE");
+  }
+  startup.log = std::move(opening.log);
+
+  startup.slots = setup.slotSetups;
+  if (startup.slots.empty()) {
+    startup.progress.push_back("Looking for programmers on the ports of the table:");
+    startup.slots = FindProgrammers(startup.progress);
+    if (startup.slots.empty()) {
+      return refuse(Refusal::NoSlot, "no programmer answered on any port of the table");
+    }
+  }
+  return startup;
+}
