@@ -1,5 +1,6 @@
 #include "serial/SerialPort.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -183,28 +184,19 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
   lineFreeAt_ =
       std::max(lineFreeAt_, handed) +
       std::chrono::microseconds(count * 10 * 1000000 / std::max<qint32>(port_->baudRate(), 1));
-  if (port_->write(reinterpret_cast<const char*>(ioBuffer_.data()), count) != count) {
-    lastWriteFailure_ = {Kind::NotHandedOver, 0, port_->errorString().toStdString()};
-    port_->clear(QSerialPort::Output);
-    return 0;
-  }
-  while (port_->bytesToWrite() > 0) {
-    const int left = MillisecondsLeft(deadline);
-    if (left == 0 || !port_->waitForBytesWritten(left)) break;
-  }
-  // The deadline may have passed while this process was not running at all;
-  // one last try without waiting tells a late program from a stuck port.
-  if (port_->bytesToWrite() > 0 && port_->error() == QSerialPort::NoError) port_->flush();
-  const qint64 unsent = port_->bytesToWrite();
-  const auto written = static_cast<std::size_t>(count - unsent);
+  // Straight to the driver, without Qt's own write buffer and its event
+  // loop: the bytes are in the driver's queue, or the reason why not is known.
+  const std::size_t handedOver = HandOver(static_cast<std::size_t>(count), deadline);
+  const auto written = handedOver;
+  const qint64 unsent = count - static_cast<qint64>(handedOver);
   lastWriteFailure_ = {};
   if (unsent > 0) {
-    const bool failed = port_->error() != QSerialPort::NoError;
     lastWriteFailure_ = {Kind::NotHandedOver, written,
-                         failed ? port_->errorString().toStdString()
-                                : "the port did not take the bytes within " +
-                                      std::to_string(allowed.count()) + " ms"};
+                         handOverError_ != 0 ? std::strerror(handOverError_)
+                                             : "the port did not take the bytes within " +
+                                                   std::to_string(allowed.count()) + " ms"};
     port_->clear(QSerialPort::Output);
+    if (handOverError_ != 0) return 0;
   }
   if (const std::optional<std::string> stuck = Drain()) {
     if (unsent == 0) lastWriteFailure_ = {Kind::NotConfirmed, written, *stuck};
@@ -212,6 +204,37 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
   }
   bytesWritten_ += static_cast<std::int64_t>(written);
   return written;
+}
+
+std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline) {
+  const int fd = port_->handle();
+  handOverError_ = 0;
+  std::size_t handedOver = 0;
+  bool lastTry = false;
+  while (handedOver < count) {
+    const ssize_t taken = ::write(fd, ioBuffer_.data() + handedOver, count - handedOver);
+    if (taken > 0) {
+      handedOver += static_cast<std::size_t>(taken);
+      continue;
+    }
+    if (taken < 0 && errno == EINTR) continue;
+    if (taken < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      handOverError_ = errno;
+      break;
+    }
+    // The driver's queue is full. The deadline may pass while this process is
+    // not running at all: one last try without waiting tells a late program
+    // from a stuck port.
+    if (lastTry) break;
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) {
+      lastTry = true;
+      continue;
+    }
+    pollfd room{fd, POLLOUT, 0};
+    ::poll(&room, 1, left);
+  }
+  return handedOver;
 }
 
 bool SerialPort::FlushPort() {

@@ -49,6 +49,9 @@ class SerialPort : public SerialLink {
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:
+  // Hands ioBuffer_'s first `count` bytes to the driver, waiting for room
+  // until `deadline`; returns how many it took (handOverError_ says why not).
+  std::size_t HandOver(std::size_t count, std::chrono::steady_clock::time_point deadline);
   // Why the output did not drain in time; empty when it did.
   std::optional<std::string> Drain();
   bool Refuse(const std::string& deviceName, const std::string& details);
@@ -59,6 +62,7 @@ class SerialPort : public SerialLink {
   // Shared by reads and writes; a zero byte follows the data of a write.
   std::array<std::uint8_t, 256> ioBuffer_{};
   std::int64_t bytesWritten_ = 0;
+  int handOverError_ = 0;  // errno of a hand-over that failed
   // When the last byte handed over has left the line at its baud rate.
   std::chrono::steady_clock::time_point lineFreeAt_{};
 };
