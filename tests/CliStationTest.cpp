@@ -179,6 +179,29 @@ TEST_F(CliStation, RepeatedRoundsStartOnLinesThatLabelTheirBoards) {
   EXPECT_NE(last.find("\"round\":2"), std::string::npos) << last;
 }
 
+// A programmer unplugged and plugged in again starts its slot's round alone.
+TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
+  const QString link = Q(Path("fixture"));
+  auto first = std::make_unique<SimProcess>(QZ20_SIM, QStringList{"--link", link});
+  QProcess station;
+  station.start(QZ20_CLI, {"station", Q(firmware), "--log", Q(Path("log.jsonl")), "--port", link,
+                           "--repeat", "--rounds", "1", "--json"});
+  station.closeWriteChannel();
+  ASSERT_TRUE(station.waitForStarted());
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the station watches its port
+  first->Finish(true);                                          // unplugged: the link goes with it
+  first.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  SimProcess& plugged = AddSim({"--link", link});
+  ASSERT_FALSE(plugged.Device().empty());
+  ASSERT_TRUE(station.waitForFinished(60000));
+  EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+  EXPECT_EQ(Received(1), expected);
+  const std::vector<QJsonObject> ends = Ends();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["result"], "sent");
+}
+
 // Killed mid-round: every started board has its start record, and every line
 // of the log is whole.
 TEST_F(CliStation, AKilledStationLeavesEveryStartedBoardOnRecord) {
