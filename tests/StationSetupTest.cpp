@@ -1,6 +1,8 @@
 // The station file and the checks a firmware passes before any slot gets a byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "station/StationFile.h"
 #include "station/StationFirmware.h"
 #include "station/UdevRule.h"
@@ -38,6 +40,14 @@ TEST(StationFile, ReadsTheStationAndItsSlotsInOrder) {
   EXPECT_EQ(setup.slotSetups[0].port, "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0");
   EXPECT_EQ(setup.slotSetups[1].name, "slot 2");
   EXPECT_EQ(setup.slotSetups[1].port, "ttyUSB1");
+}
+
+TEST(StationFile, TheExampleReads) {
+  const StationFileRead read = ReadStationFile(QZ20_EXAMPLE_STATION);
+  ASSERT_TRUE(read.setup) << read.error;
+  EXPECT_EQ(read.setup->slotSetups.size(), 4u);
+  EXPECT_TRUE(read.setup->strict);
+  EXPECT_EQ(std::filesystem::path(read.setup->firmware).filename(), "sample.mot");
 }
 
 // A typing mistake never silently changes what a line flashes.
