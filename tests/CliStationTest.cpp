@@ -202,6 +202,49 @@ TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
   EXPECT_EQ(ends[0]["result"], "sent");
 }
 
+// The first Ctrl-C lets the round finish; a second stops every slot at once,
+// and the log says so.
+TEST_F(CliStation, CtrlCFinishesTheRoundAndASecondStopsAtOnce) {
+  const std::string big = Path("big.mot");
+  ASSERT_EQ(std::system((std::string(SRecCatPath()) + " -generate 0x20000 0x24000 -random -o " +
+                         big + " -motorola -address-length=3 -output-block-size=32")
+                            .c_str()),
+            0);
+  for (const bool twice : {false, true}) {
+    SCOPED_TRACE(twice ? "twice" : "once");
+    std::filesystem::remove(Path("log.jsonl"));
+    SimProcess& sim = AddSim();
+    QProcess station;
+    station.start(QZ20_CLI, {"station", Q(twice ? big : firmware), "--log", Q(Path("log.jsonl")),
+                             "--port", Q(sim.Device())});
+    ASSERT_TRUE(station.waitForStarted());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && dir.Read("log.jsonl").empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+    if (twice) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+    }
+    ASSERT_TRUE(station.waitForFinished(60000));
+    const std::string err = station.readAllStandardError().toStdString();
+    const std::vector<QJsonObject> ends = Ends();
+    ASSERT_EQ(ends.size(), 1u) << err;
+    if (twice) {
+      EXPECT_EQ(station.exitCode(), 130) << err;
+      EXPECT_EQ(ends[0]["result"], "interrupted");
+      EXPECT_NE(ends[0]["reason"].toString().toStdString().find("stopped at once"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(station.exitCode(), 0) << err;
+      EXPECT_EQ(ends[0]["result"], "sent");
+    }
+    EXPECT_NE(err.find("the running round finishes"), std::string::npos) << err;
+  }
+}
+
 // Killed mid-round: every started board has its start record, and every line
 // of the log is whole.
 TEST_F(CliStation, AKilledStationLeavesEveryStartedBoardOnRecord) {
