@@ -1,6 +1,7 @@
 #include "sim/VirtualProgrammer.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,15 @@ VirtualProgrammer::VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour b
 }
 
 SessionEnd VirtualProgrammer::Run(int signalFd) {
+  // A device takes its bytes off the line as they come, however busy the host
+  // machine is: where the system allows it, the device runs ahead of every
+  // ordinary process, so that the time it gives each write is when the write
+  // came, not when the device got round to reading it. It only ever waits in
+  // poll, so it never holds a processor.
+  sched_param realTime{};
+  realTime.sched_priority = 1;
+  sched_setscheduler(0, SCHED_FIFO, &realTime);
+
   SessionEnd end = SessionEnd::IdleTimeout;
   for (;;) {
     const Clock::time_point now = Clock::now();

@@ -48,12 +48,15 @@ int OpenRaw(const std::string& path) {
 
 void WriteAll(int fd, const Bytes& bytes);
 
-// Writes one by one, each given its time on a 57600-baud line before the next,
-// as a host on a real line does.
-void WriteAtLinePace(int fd, const Writes& writes) {
-  for (const Bytes& write : writes) {
-    WriteAll(fd, write);
-    std::this_thread::sleep_for(std::chrono::microseconds(write.size() * 10 * 1000000 / 57600));
+// Writes one by one on the host's schedule: one write a 20 ms tick, and
+// FrameA in its packet's tick once the packet has had its time on a 57600-baud
+// line.
+void WriteOnTheHostsSchedule(int fd, const Writes& writes) {
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    WriteAll(fd, writes[i]);
+    const bool frameANext = i + 1 < writes.size() && writes[i + 1].size() == 6;
+    std::this_thread::sleep_for(frameANext ? std::chrono::microseconds(11000)
+                                           : std::chrono::microseconds(20000));
   }
 }
 
@@ -149,7 +152,7 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
     close(probe);
     const int port = OpenRaw(d + "programmer");
     ASSERT_GE(port, 0) << std::strerror(errno);
-    WriteAtLinePace(port, ExpectedDownloadWrites(loaded));
+    WriteOnTheHostsSchedule(port, ExpectedDownloadWrites(loaded));
     WaitForCapture(d + "capture.bin", download.size() + 1);
     EXPECT_EQ(sim.Finish(run.terminate), run.exitCode);
     close(port);
