@@ -41,6 +41,7 @@ int StreamDecoder::Feed(std::span<const std::uint8_t> bytes, Timestamp arrival) 
     previousWriteSize_ = 0;
   }
   arrival_ = arrival;
+  ++feeds_;
   lastArrival_ = arrival;
   for (const std::uint8_t byte : bytes) {
     Take(byte, stream_.bytesReceived++);
@@ -132,6 +133,7 @@ void StreamDecoder::Collect(std::uint8_t byte, std::int64_t offset) {
   if (unit_.empty()) {
     unitStart_ = offset;
     unitArrival_ = arrival_;
+    unitFeed_ = feeds_;
   }
   unit_.push_back(byte);
   std::size_t size = kRowLength;
@@ -478,7 +480,7 @@ void StreamDecoder::CheckPace() {
     // keeps that from counting against the host. A host that does not wait
     // at all writes the next bytes within microseconds.
     const Timestamp margin = std::max<Timestamp>(lineTime * 3 / 4, std::chrono::milliseconds(3));
-    if (gap < lineTime - margin) {
+    if (gap < lineTime - margin && unitFeed_ != previousWriteFeed_) {
       char text[200];
       std::snprintf(text, sizeof text,
                     "a write came %.2f ms after the one before, whose %zu bytes take %.2f ms on a "
@@ -489,6 +491,7 @@ void StreamDecoder::CheckPace() {
     }
   }
   previousWriteArrival_ = unitArrival_;
+  previousWriteFeed_ = unitFeed_;
   previousWriteSize_ = unit_.size();
 }
 

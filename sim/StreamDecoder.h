@@ -29,8 +29,9 @@ class StreamDecoder {
   // left a line at `baudRate` (10 bits a byte) is a violation: the host did
   // not wait for its bytes to leave, and on a real adapter its pace would
   // slip. "Well before": by more than three quarters of that write's line
-  // time and more than 3 ms, so that a late read of the device's own does not
-  // count.
+  // time and more than 3 ms. Two writes that come in one read are not judged:
+  // a pseudo-terminal on a busy machine hands over what two writes sent far
+  // apart in one go, and the device cannot tell when each was sent.
   void CheckLinePace(int baudRate) { paceBaudRate_ = baudRate; }
 
   // Decodes bytes that arrived together; returns how many identification
@@ -129,5 +130,8 @@ class StreamDecoder {
   // The write before the one being completed, for the line's pace.
   int paceBaudRate_ = 0;
   Timestamp previousWriteArrival_{};
+  std::int64_t previousWriteFeed_ = -1;
+  std::int64_t feeds_ = 0;     // reads so far
+  std::int64_t unitFeed_ = 0;  // the read that brought the unit's first byte
   std::size_t previousWriteSize_ = 0;
 };
