@@ -6,6 +6,7 @@
 #include "cli/CaptureCommand.h"
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
 
 namespace {
@@ -18,7 +19,8 @@ enum CommandBit : unsigned {
   kCapture = 2,
   kDownload = 4,
   kPorts = 8,
-  kEveryCommand = kInfo | kCapture | kDownload | kPorts,
+  kLog = 16,
+  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kLog,
 };
 
 struct ExitStatusLine {
@@ -32,12 +34,14 @@ constexpr ExitStatusLine kExitStatuses[] = {
     {kExitOk, "done", kEveryCommand, nullptr},
     {kExitOutput, "OUT.bin cannot be written", kCapture, "capture"},
     {kExitFile, "the file cannot be loaded", kInfo | kCapture | kDownload, nullptr},
+    {kExitFile, "the log cannot be read", kLog, "log"},
     {kExitNoProgrammer, "no programmer found, or a port error", kDownload, "download"},
     {kExitNoProgrammer, "no programmer that a download would reach", kPorts, "ports --probe"},
     {kExitWriteFailed, "a write to the programmer failed", kDownload, "download"},
     {kExitWriteFailed, "a write to OUT.bin failed", kCapture, "capture"},
     {kExitRefused, "the image cannot be downloaded; nothing was sent", kCapture | kDownload,
      nullptr},
+    {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
     {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
      kCapture | kDownload, nullptr},
@@ -45,6 +49,9 @@ constexpr ExitStatusLine kExitStatuses[] = {
 
 constexpr const char* kEnvironment =
     "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table (COM1 is DEV1).\n";
+constexpr const char* kLogEnvironment =
+    "Environment: QZ20_LOG=FILE sets the download log (the default is\n"
+    "  qz20/downloads.jsonl in the user's data folder).\n";
 
 std::string ExitStatusText(unsigned command) {
   std::string text = "Exit status:\n";
@@ -99,7 +106,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "through the QZ20 programmer.\n",
       kProgram);
   SetUpArguments(app, std::string(kProgram) + " " + QZ20_VERSION);
-  app.footer(std::string(kEnvironment) + "\n" + ExitStatusText(kEveryCommand));
+  app.footer(std::string(kEnvironment) + kLogEnvironment + "\n" + ExitStatusText(kEveryCommand));
   app.require_subcommand(0, 1);
   // An unknown command is named below.
   app.allow_extras();
@@ -135,9 +142,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->add_option("--port", download.port, "the programmer's device, instead of the table")
       ->type_name("DEVICE")
       ->check(NotEmpty("a device path"));
+  downloadCommand
+      ->add_option("--log", download.log,
+                   "the download log; required: nothing is sent when it cannot be written")
+      ->type_name("FILE")
+      ->check(NotEmpty("a file name"));
   downloadCommand->footer(
-      "Ctrl-C stops the download between two writes and says how far it got.\n\n" +
-      ExitStatusText(kDownload) + "\n" + kEnvironment);
+      "Every download gets a start and an end record in the download log. Ctrl-C stops\n"
+      "the download between two writes and says how far it got.\n\n" +
+      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment);
 
   PortsOptions ports;
   CLI::App* portsCommand =
@@ -145,6 +158,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   portsCommand->add_flag("--probe", ports.probe,
                          "ask each port for the programmer, as a download does");
   portsCommand->footer(ExitStatusText(kPorts) + "\n" + kEnvironment);
+
+  LogOptions log;
+  CLI::App* logCommand =
+      AddCommand(app, "log", "summarise a download log: boards sent and failed, and why", kLog);
+  logCommand->add_option("FILE", log.log, "the log; the default log when left out")
+      ->type_name("")
+      ->check(NotEmpty("a file name"));
+  logCommand->add_flag("--json", log.json, "print one JSON object");
+  logCommand->footer(ExitStatusText(kLog) + "\n" + kLogEnvironment);
 
   std::string helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
@@ -171,6 +193,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   if (captureCommand->parsed()) return RunCapture(capture, generico, out, err);
   if (downloadCommand->parsed()) return RunDownload(download, generico, err);
   if (portsCommand->parsed()) return RunPorts(ports, out, err);
+  if (logCommand->parsed()) return RunLog(log, out, err);
   if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
   err << kProgram << ": a command is required\n" << UsageHint(app);
   return kExitUsage;
