@@ -101,7 +101,9 @@ TEST_F(Recorder, ALogThatCannotBeWrittenStopsOnlyWhereItIsRequired) {
     for (int download = 0; download < 2; ++download) {
       OpenFile({mot::S2(0x8000, {0xAB})});
       EXPECT_EQ(DownloadAll() > 0, c.sends);
-      if (!c.sends) EXPECT_TRUE(link.writes.empty());
+      if (!c.sends) {
+        EXPECT_TRUE(link.writes.empty());
+      }
     }
     ASSERT_EQ(failures.size(), c.sends ? 1u : 2u);
     EXPECT_NE(failures[0].reason.find(notAFolder), std::string::npos) << failures[0].reason;
