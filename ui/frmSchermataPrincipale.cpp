@@ -210,8 +210,8 @@ void frmSchermataPrincipale::SetTabOrder() {
 void frmSchermataPrincipale::Load(SerialLink& link) {
   link_ = &link;
   controller_ = std::make_unique<DownloadController>(generico_, link, *this);
-  // The bench goes on without its log: the operator is told once, and the
-  // downloads are what they were without one.
+  // The bench goes on without its log: the operator is told once, and each
+  // download sends exactly what it would send with one.
   recorder_ = std::make_unique<DownloadRecorder>(generico_, "window", DefaultLogPath(),
                                                  DownloadRecorder::LogNeed::BestEffort);
   recorder_->onFailure = [this](const RecordFailure& failure) {
