@@ -6,6 +6,7 @@
 #include "cli/CaptureCommand.h"
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
 #include "cli/StationArguments.h"
 #include "cli/StationCommand.h"
@@ -22,7 +23,8 @@ enum CommandBit : unsigned {
   kDownload = 4,
   kPorts = 8,
   kStation = 16,
-  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation,
+  kLog = 32,
+  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation | kLog,
 };
 
 struct ExitStatusLine {
@@ -36,6 +38,7 @@ constexpr ExitStatusLine kExitStatuses[] = {
     {kExitOk, "done", kEveryCommand, nullptr},
     {kExitOutput, "OUT.bin cannot be written", kCapture, "capture"},
     {kExitFile, "the file cannot be loaded", kInfo | kCapture | kDownload | kStation, nullptr},
+    {kExitFile, "the log cannot be read", kLog, "log"},
     {kExitNoProgrammer, "no programmer found, or a port error", kDownload, "download"},
     {kExitNoProgrammer, "no programmer that a download would reach", kPorts, "ports --probe"},
     {kExitNoProgrammer, "no slot: no --port, no station file slots, no programmer answered",
@@ -48,6 +51,7 @@ constexpr ExitStatusLine kExitStatuses[] = {
     {kExitRefused, "--expect-sha256 or --strict refused the file; nothing was sent", kStation,
      "station"},
     {kExitLog, "the log cannot be written; nothing was sent", kStation, "station"},
+    {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
     {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
      kCapture | kDownload | kStation, nullptr},
@@ -55,6 +59,9 @@ constexpr ExitStatusLine kExitStatuses[] = {
 
 constexpr const char* kEnvironment =
     "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table (COM1 is DEV1).\n";
+constexpr const char* kLogEnvironment =
+    "Environment: QZ20_LOG=FILE sets the download log (the default is\n"
+    "  qz20/downloads.jsonl in the user's data folder).\n";
 
 std::string ExitStatusText(unsigned command) {
   std::string text = "Exit status:\n";
@@ -109,7 +116,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "through the QZ20 programmer.\n",
       kProgram);
   SetUpArguments(app, std::string(kProgram) + " " + QZ20_VERSION);
-  app.footer(std::string(kEnvironment) + "\n" + ExitStatusText(kEveryCommand));
+  app.footer(std::string(kEnvironment) + kLogEnvironment + "\n" + ExitStatusText(kEveryCommand));
   app.require_subcommand(0, 1);
   // An unknown command is named below.
   app.allow_extras();
@@ -145,9 +152,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->add_option("--port", download.port, "the programmer's device, instead of the table")
       ->type_name("DEVICE")
       ->check(NotEmpty("a device path"));
+  downloadCommand
+      ->add_option("--log", download.log,
+                   "the download log; required: nothing is sent when it cannot be written")
+      ->type_name("FILE")
+      ->check(NotEmpty("a file name"));
   downloadCommand->footer(
-      "Ctrl-C stops the download between two writes and says how far it got.\n\n" +
-      ExitStatusText(kDownload) + "\n" + kEnvironment);
+      "Every download gets a start and an end record in the download log. Ctrl-C stops\n"
+      "the download between two writes and says how far it got.\n\n" +
+      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment);
 
   PortsOptions ports;
   CLI::App* portsCommand =
@@ -170,6 +183,14 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
 
   CLI::App* udevCommand =
       AddCommand(app, "udev-rule", "print a udev rule for the USB programmers plugged in", 0);
+  LogOptions log;
+  CLI::App* logCommand =
+      AddCommand(app, "log", "summarise a download log: boards sent and failed, and why", kLog);
+  logCommand->add_option("FILE", log.log, "the log; the default log when left out")
+      ->type_name("")
+      ->check(NotEmpty("a file name"));
+  logCommand->add_flag("--json", log.json, "print one JSON object");
+  logCommand->footer(ExitStatusText(kLog) + "\n" + kLogEnvironment);
 
   std::string helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
@@ -198,6 +219,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   if (portsCommand->parsed()) return RunPorts(ports, out, err);
   if (stationCommand->parsed()) return RunStation(station, out, err);
   if (udevCommand->parsed()) return RunUdevRule(out);
+  if (logCommand->parsed()) return RunLog(log, out, err);
   if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
   err << kProgram << ": a command is required\n" << UsageHint(app);
   return kExitUsage;

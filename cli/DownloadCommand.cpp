@@ -15,6 +15,8 @@
 #include "cli/ProgressPrinter.h"
 #include "control/DownloadController.h"
 #include "image/ImageFile.h"
+#include "log/DownloadLog.h"
+#include "log/DownloadRecorder.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "serial/PortTable.h"
@@ -85,10 +87,41 @@ void ReportInterruption(int signal, const DownloadProgress& progress, std::ostre
          "again) before the next download.\n";
 }
 
+// A log named with --log or QZ20_LOG is required: a production line must not
+// flash a board it cannot trace. The default one only serves the bench.
+DownloadRecorder::LogNeed LogNeedOf(const DownloadOptions& options) {
+  const bool named = !options.log.empty() || !qEnvironmentVariableIsEmpty("QZ20_LOG");
+  return named ? DownloadRecorder::LogNeed::Required : DownloadRecorder::LogNeed::BestEffort;
+}
+
+void ReportLogFailure(const RecordFailure& failure, DownloadRecorder::LogNeed need,
+                      std::ostream& err) {
+  if (need == DownloadRecorder::LogNeed::BestEffort) {
+    err << "Warning: " << failure.reason
+        << ".\n  The download goes on without a record; name a log with --log to require one.\n";
+  } else if (failure.refused) {
+    err << "The download log cannot be written: " << failure.reason
+        << ".\n  Nothing was sent: a download that cannot be put on record is not started.\n";
+  } else {
+    err << "The download log cannot be written: " << failure.reason
+        << ".\n  The end of this download is not on record.\n";
+  }
+}
+
 }  // namespace
 
 int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream& err) {
   if (const int status = CheckFirmware(options.firmware, err); status != kExitOk) return status;
+
+  const DownloadRecorder::LogNeed logNeed = LogNeedOf(options);
+  DownloadRecorder recorder(generico, "download",
+                            options.log.empty() ? DefaultLogPath() : options.log, logNeed);
+  if (logNeed == DownloadRecorder::LogNeed::Required) {
+    if (const std::optional<std::string> failure = recorder.OpenLog()) {
+      ReportLogFailure({*failure, true}, logNeed, err);
+      return kExitLog;
+    }
+  }
 
   PortTable table = options.port.empty() ? PortTable::FromSystem() : PortTable({options.port});
   if (!options.port.empty()) {
@@ -98,6 +131,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   ConsoleWindow window(err);
   SerialPort link(table);
   DownloadController controller(generico, link, window);
+  controller.SetObserver(&recorder);
   window.OnTicks([&] { controller.Tick(); }, [&] { controller.BlinkTick(); });
 
   int exitStatus = kExitNoProgrammer;
@@ -115,6 +149,17 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     QCoreApplication::exit(status);
   };
   window.onUnload = [&](EndReason reason) { finish(ExitStatusFor(reason)); };
+  bool endNotRecorded = false;
+  recorder.onFailure = [&](const RecordFailure& failure) {
+    progress.Finish();
+    ReportLogFailure(failure, logNeed, err);
+    if (logNeed == DownloadRecorder::LogNeed::BestEffort) return;
+    if (failure.refused) {
+      finish(kExitLog);  // no box follows a start the log refused
+    } else {
+      endNotRecorded = true;
+    }
+  };
   window.onMessage = [&](const Message& message) {
     if (message.text == kDownloadFinished) {
       finish(kExitOk);
@@ -133,7 +178,9 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     if (control != WindowControl::FileMenu || !enabled || started) return;
     started = true;
     QTimer::singleShot(0, [&] {
-      if (finished || controller.OpenFile(options.firmware).status != kImageReadLoaded) return;
+      if (finished || recorder.OpenFile(controller, options.firmware).status != kImageReadLoaded) {
+        return;
+      }
       const DownloadPlan plan = PlanDownload(generico, device::kTargetCount - 1);
       bytesAtStart = link.BytesWritten();
       bytesPlanned = PlannedBytes(generico, plan);
@@ -144,6 +191,9 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   // A signal is taken between two ticks: the write of the last one is whole.
   interrupts.OnSignal([&](int signal) {
     if (finished) return;
+    // The end record says "interrupted", and how far the download got.
+    controller.Interrupt(std::string(SignalName(signal)) +
+                         ": the programmer holds a partial image");
     window.SetTimerEnabled(WindowTimer::CheckConnection, false);
     window.SetTimerEnabled(WindowTimer::BlinkAttendere, false);
     progress.Finish();
@@ -160,6 +210,8 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   QCoreApplication::exec();
   progress.Finish();
   link.ClosePort();
+  // The board was sent, but the log that had to trace it lacks its end.
+  if (exitStatus == kExitOk && endNotRecorded) exitStatus = kExitLog;
 
   if (exitStatus == kExitOk && started) {
     const double seconds =

@@ -61,6 +61,9 @@ class SerialLink {
   // How a port name ("\\.\COM1") reads in a message: the device behind it
   // and the name, "/dev/ttyUSB0 (COM1)". Links without devices give the name.
   virtual std::string DescribePort(const std::string& deviceName) const { return deviceName; }
+  // The device a port name ("\\.\COM1") opens, "/dev/ttyUSB0"; empty for
+  // links without devices and for names outside the port table.
+  virtual std::string DevicePath(const std::string& /*deviceName*/) const { return {}; }
 
   // Why the last write or FlushPort() fell short; Kind::None after one that
   // went out whole.

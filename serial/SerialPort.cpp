@@ -74,6 +74,10 @@ std::string SerialPort::DescribePort(const std::string& deviceName) const {
   return table_.Describe(deviceName);
 }
 
+std::string SerialPort::DevicePath(const std::string& deviceName) const {
+  return table_.DeviceFor(deviceName).value_or("");
+}
+
 bool SerialPort::Refuse(const std::string& deviceName, const std::string& details) {
   ClosePort();
   lastOpenFailure_ = {OpenFailure::Kind::NotAvailable, deviceName, {}, 0, details};

@@ -35,6 +35,7 @@ class SerialPort : public SerialLink {
   bool FlushPort() override;
   // "/dev/ttyUSB0 (COM1)" for "\\.\COM1"; the name itself outside the table.
   std::string DescribePort(const std::string& deviceName) const override;
+  std::string DevicePath(const std::string& deviceName) const override;
 
   bool IsOpen() const;
   std::int64_t BytesWritten() const { return bytesWritten_; }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
@@ -220,7 +221,7 @@ TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
     SimProcess sim(QZ20_SIM, ReportTo("report.json"));
     QProcess cli;
     cli.setProcessEnvironment(WithPorts(sim.Device()));
-    cli.start(QZ20_CLI, {"download", Q(file)});
+    cli.start(QZ20_CLI, {"download", Q(file), "--log", Q(Path("log.jsonl"))});
     std::string err;
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (err.find(" 20%") == std::string::npos && cli.state() != QProcess::NotRunning &&
@@ -256,6 +257,16 @@ TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
     EXPECT_EQ(sim.Finish(true), 0);
     const QJsonObject report = ReadSimReport(Path("report.json"));
     EXPECT_EQ(report["bytes_received"].toInteger(), 1 + bytes) << "\"V\", then the download";
+
+    // The log says the same: interrupted, by what, and how far it got.
+    const std::vector<QJsonObject> records = ReadLogRecords(Path("log.jsonl"));
+    ASSERT_FALSE(records.empty());
+    const QJsonObject& end = records.back();
+    EXPECT_EQ(end["result"], "interrupted");
+    EXPECT_TRUE(end["reason"].toString().startsWith(c.name))
+        << end["reason"].toString().toStdString();
+    EXPECT_EQ(end["writes"].toInteger(), writes);
+    EXPECT_EQ(end["bytes"].toInteger(), bytes);
   }
 }
 

@@ -48,9 +48,10 @@ TEST(CommandLineArguments, EveryCommandAnswersHelp) {
        "  130  interrupted"},
       {QZ20_CLI,
        {"download", "--help"},
-       "Usage: qz20-cli download FILE.mot [--port DEVICE]\n",
+       "Usage: qz20-cli download FILE.mot [--port DEVICE] [--log FILE]\n",
        "  130  interrupted"},
       {QZ20_CLI, {"ports", "--help"}, "Usage: qz20-cli ports [--probe]\n", "  64   wrong"},
+      {QZ20_CLI, {"log", "--help"}, "Usage: qz20-cli log [FILE] [--json]\n", "  64   wrong"},
       {QZ20_SIM, {"--help"}, "Usage: qz20-sim [OPTIONS]\n", "  64   wrong"},
   };
   for (const auto& c : cases) {

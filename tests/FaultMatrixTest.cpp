@@ -341,12 +341,15 @@ TEST_F(FaultMatrix, ADeviceTheUserMayNotOpenGivesTheDialoutHint) {
   const std::string cli = Path("qz20-cli");
   ASSERT_TRUE(QFile::copy(QZ20_CLI, Q(cli)));
   std::filesystem::permissions(cli, kOpenToAll);
+  // A log that the user may write, so that the port alone stands in the way.
+  const std::string log = dir.Write("log.jsonl", "");
+  std::filesystem::permissions(log, std::filesystem::perms{0666});
   SimProcess sim(QZ20_SIM, ReportTo("report.json"));
   ASSERT_FALSE(sim.Device().empty());
 
   const ProgramRun run =
       RunProgram("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", Q(cli),
-                             "download", Q(file), "--port", Q(sim.Device())});
+                             "download", Q(file), "--port", Q(sim.Device()), "--log", Q(log)});
   ExpectEnding(run, 3,
                {kCom1NotAvailable, sim.Device() + ": Permission denied",
                 "add your user to the 'dialout' group", kCom1ProbeFailed});

@@ -18,6 +18,7 @@
 #include "serial/SerialPort.h"
 #include "tests/support/ControllerFixture.h"
 #include "tests/support/ExpectedDownload.h"
+#include "tests/support/LogRecords.h"
 #include "tests/support/ModalBoxWatcher.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
@@ -51,6 +52,29 @@ const ExpectedControl kControls[] = {
     {"optD8", "Modem", {574, 144, 129, 41}, true, false},
 };
 
+// QZ20_LOG, the window's download log, set for as long as the object lives.
+class LogVariable {
+ public:
+  explicit LogVariable(const std::string& path)
+      : old_(qgetenv(kName)), wasSet_(qEnvironmentVariableIsSet(kName)) {
+    qputenv(kName, QByteArray::fromStdString(path));
+  }
+  ~LogVariable() {
+    if (wasSet_) {
+      qputenv(kName, old_);
+    } else {
+      qunsetenv(kName);
+    }
+  }
+  LogVariable(const LogVariable&) = delete;
+  LogVariable& operator=(const LogVariable&) = delete;
+
+ private:
+  static constexpr const char* kName = "QZ20_LOG";
+  QByteArray old_;
+  bool wasSet_;
+};
+
 class WindowTest : public ControllerFixture {
  protected:
   WindowTest() : window(generico, discovery) {
@@ -80,6 +104,13 @@ class WindowTest : public ControllerFixture {
   void OpenFromMenu() {
     ASSERT_TRUE(FileMenu()->isEnabled());
     Find<QAction>("mnuOpen")->trigger();
+  }
+  // "Connessione Hardware" finds the scripted programmer on COM1.
+  void ConnectToProgrammer() {
+    link.devices["\\\\.\\COM1"] = {true, kIdentity};
+    discovery.present = {1};
+    Click("cmdConnessioneDispositivo");
+    ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
   }
   // Waits, bounded, for a condition that the timers bring about.
   bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15000); }
@@ -195,11 +226,41 @@ TEST_F(WindowTest, RunsTheOperatorsFlow) {
   }
 }
 
+// A log that cannot be written, set before the window loads: a file stands
+// where its folder should be.
+struct UnwritableLog {
+  TempDir folder;
+  std::string path = folder.Write("not-a-folder", "") + "/downloads.jsonl";
+  LogVariable variable{path};
+};
+class WindowWithoutItsLog : public UnwritableLog, public WindowTest {};
+
+// The bench goes on without its log: one box says so, the first time only,
+// and every download sends what it would send with a log.
+TEST_F(WindowWithoutItsLog, SaysOnceThatTheLogCannotBeWrittenAndDownloads) {
+  ASSERT_NO_FATAL_FAILURE(ConnectToProgrammer());
+  chosenFile =
+      QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 700, 32))));
+  for (int download = 0; download < 2; ++download) {
+    SCOPED_TRACE(download);
+    boxes.Expect({"File Corretto"});
+    OpenFromMenu();
+    link.writes.clear();
+    if (download == 0) boxes.Expect({"Registro degli scaricamenti non disponibile"});
+    boxes.Expect({"Download terminato"});
+    Click("cmdEseguiScaricamento");
+    ASSERT_TRUE(WaitFor([&] { return boxes.AllSeen(); }));
+    EXPECT_EQ(link.writes, ExpectedDownloadWrites(generico));
+  }
+  const qsizetype warning = boxes.Seen().indexOf("Registro degli scaricamenti non disponibile");
+  ASSERT_GE(warning, 0);
+  EXPECT_EQ(boxes.Seen().count("Registro degli scaricamenti non disponibile"), 1);
+  EXPECT_TRUE(boxes.SeenDetails()[warning].contains(QString::fromStdString(path)))
+      << boxes.SeenDetails()[warning].toStdString();
+}
+
 TEST_F(WindowTest, AttendereBlinksWhileTheDownloadRuns) {
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
-  discovery.present = {1};
-  Click("cmdConnessioneDispositivo");
-  ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
+  ASSERT_NO_FATAL_FAILURE(ConnectToProgrammer());
   chosenFile =
       QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 6000, 32))));
   boxes.Expect({"File Corretto"});
@@ -215,10 +276,7 @@ TEST_F(WindowTest, AttendereBlinksWhileTheDownloadRuns) {
 }
 
 TEST_F(WindowTest, CancellingTheFileDialogChangesNothing) {
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
-  discovery.present = {1};
-  Click("cmdConnessioneDispositivo");
-  ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
+  ASSERT_NO_FATAL_FAILURE(ConnectToProgrammer());
   chosenFile.clear();
   OpenFromMenu();
   EXPECT_EQ(dialogs, 1);
@@ -260,6 +318,8 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
                             QString::fromStdString(file)});
   ASSERT_FALSE(sim.Device().empty());
 
+  const std::string log = (dir.Path() / "downloads.jsonl").string();
+  const LogVariable logVariable(log);
   Generico generico;
   PortTable ports({sim.Device()});
   ModalBoxWatcher boxes;
@@ -292,6 +352,22 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
   const QJsonObject result = ReadSimReport(report);
   EXPECT_TRUE(result["violations"].toArray().isEmpty());
   EXPECT_TRUE(result["expect"].toObject()["match"].toBool());
+
+  // On record: the window's start and end, every byte after "V", the file as
+  // sha256sum reads it.
+  const std::vector<QJsonObject> records = ReadLogRecords(log);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["event"], "start");
+  EXPECT_EQ(records[1]["event"], "end");
+  for (const QJsonObject& record : records) {
+    EXPECT_EQ(record["front_end"], "window");
+    EXPECT_EQ(record["port"], QString::fromStdString(sim.Device()));
+    EXPECT_EQ(record["file"], QString::fromStdString(file));
+    EXPECT_EQ(record["file_sha256"], QString::fromStdString(Sha256Sum(file)));
+    EXPECT_EQ(record["areas"].toArray().size(), result["areas"].toArray().size());
+  }
+  EXPECT_EQ(records[1]["result"], "sent");
+  EXPECT_EQ(records[1]["bytes"].toInteger(), result["bytes_received"].toInteger() - 1);
 }
 
 // A button that disables itself must not hand the focus to EXIT, where the

@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "log/DownloadLog.h"
+#include "log/DownloadRecorder.h"
 #include "serial/SerialLink.h"
 #include "ui/OpenFileDialog.h"
 #include "ui/WindowLayout.h"
@@ -40,6 +42,9 @@ const std::array<TargetOption, 8> kTargetOptions = {{
     {"optD8", "Modem", layout::optD8, nullptr},
 }};
 constexpr int kModemOption = 7;
+
+// The one warning of a log that cannot be written; downloads go on without it.
+constexpr const char* kLogUnavailable = "Registro degli scaricamenti non disponibile";
 
 QFont WindowFont() {
   QFont font("Sans Serif");
@@ -205,6 +210,19 @@ void frmSchermataPrincipale::SetTabOrder() {
 void frmSchermataPrincipale::Load(SerialLink& link) {
   link_ = &link;
   controller_ = std::make_unique<DownloadController>(generico_, link, *this);
+  // The bench goes on without its log: the operator is told once, and each
+  // download sends exactly what it would send with one.
+  recorder_ = std::make_unique<DownloadRecorder>(generico_, "window", DefaultLogPath(),
+                                                 DownloadRecorder::LogNeed::BestEffort);
+  recorder_->onFailure = [this](const RecordFailure& failure) {
+    ShowMessage({kLogUnavailable,
+                 failure.reason +
+                     ". The downloads go on without a record while the log cannot be written; "
+                     "this box is not shown again. QZ20_LOG=FILE names another log when qz20 "
+                     "starts.",
+                 MessageIcon::Exclamation});
+  };
+  controller_->SetObserver(recorder_.get());
   WireHandlers();
   controller_->Load();
   // Fix the window to its client area and menu bar.
@@ -232,7 +250,7 @@ void frmSchermataPrincipale::WireHandlers() {
 void frmSchermataPrincipale::OpenCommand() {
   const QString chosen = chooseFile_(this);
   if (chosen.isEmpty()) return;
-  controller_->OpenFile(chosen.toStdString());
+  recorder_->OpenFile(*controller_, chosen.toStdString());
 }
 
 int frmSchermataPrincipale::ExitStatus() const {

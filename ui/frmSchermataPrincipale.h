@@ -10,6 +10,7 @@
 #include "control/DownloadController.h"
 #include "control/WindowOperations.h"
 
+class DownloadRecorder;
 class Generico;
 class PortDiscovery;
 class SerialLink;
@@ -23,7 +24,8 @@ class QRadioButton;
 // The operator's window. It lays out the controls as designed, implements the
 // toolkit operations the core needs (boxes, timers, labels, menu, port list,
 // progress, unload), and wires each control to the core's command; all the
-// behaviour is in DownloadController.
+// behaviour is in DownloadController. Every download goes on record in the
+// download log (QZ20_LOG, else the user's data folder).
 class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
  public:
   // Returns the chosen firmware file, empty when the operator cancelled.
@@ -32,7 +34,8 @@ class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
   frmSchermataPrincipale(Generico& generico, PortDiscovery& discovery);
   ~frmSchermataPrincipale() override;
 
-  // Connects the serial link and runs the window's load handler.
+  // Connects the serial link and the download log, and runs the window's load
+  // handler.
   void Load(SerialLink& link);
   void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
   // 0 after "EXIT" or the close box; non-zero after a fatal path.
@@ -70,6 +73,7 @@ class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
   Generico& generico_;
   PortDiscovery& discovery_;
   SerialLink* link_ = nullptr;
+  std::unique_ptr<DownloadRecorder> recorder_;  // outlives the controller that tells it
   std::unique_ptr<DownloadController> controller_;
   FileChooser chooseFile_;
   std::optional<EndReason> unloadReason_;

@@ -1,0 +1,22 @@
+#include "cli/LogCommand.h"
+
+#include "cli/CommandLine.h"
+#include "log/DownloadLog.h"
+#include "log/LogSummary.h"
+
+int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err) {
+  const std::string path = options.log.empty() ? DefaultLogPath() : options.log;
+  if (path.empty()) {
+    err << "qz20-cli log: no log file: the user's data folder is unknown; name one as FILE or "
+           "with QZ20_LOG\n";
+    return kExitFile;
+  }
+  const LogSummary summary = SummariseLog(path);
+  const bool read = summary.reading.failure.empty();
+  if (options.json) {
+    out << SummaryJson(summary) << '\n';
+  } else {
+    (read ? out : err) << SummaryText(summary);
+  }
+  return read ? kExitOk : kExitFile;
+}
