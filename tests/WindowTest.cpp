@@ -307,6 +307,21 @@ TEST_F(WindowTest, ExitWithoutAPortClosesTheWindow) {
   EXPECT_TRUE(boxes.Seen().isEmpty());
 }
 
+// The real window on the real serial port of one device; File > Open picks `file`.
+struct WindowOnDevice {
+  WindowOnDevice(const std::string& device, const std::string& file)
+      : ports({device}), window(generico, ports), port(ports) {
+    window.Load(port);
+    window.SetFileChooser([file](QWidget*) { return QString::fromStdString(file); });
+    window.show();
+  }
+
+  Generico generico;
+  PortTable ports;
+  frmSchermataPrincipale window;
+  SerialPort port;
+};
+
 // The whole flow in the real window on the real serial port, against the
 // virtual programmer on a pseudo-terminal: it must receive the file's image.
 TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
@@ -320,14 +335,9 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
 
   const std::string log = (dir.Path() / "downloads.jsonl").string();
   const LogVariable logVariable(log);
-  Generico generico;
-  PortTable ports({sim.Device()});
   ModalBoxWatcher boxes;
-  frmSchermataPrincipale window(generico, ports);
-  SerialPort port(ports);
-  window.Load(port);
-  window.SetFileChooser([&](QWidget*) { return QString::fromStdString(file); });
-  window.show();
+  WindowOnDevice onDevice(sim.Device(), file);
+  frmSchermataPrincipale& window = onDevice.window;
   const auto find = [&](const char* name) { return window.findChild<QPushButton*>(name); };
   auto* fileMenu = window.findChild<QMenu*>("mnuFile");
 
@@ -417,14 +427,9 @@ TEST(WindowOnVirtualProgrammer, ConnectsAgainAfterTheProgrammerWasPulled) {
   const QString link = QString::fromStdString((dir.Path() / "programmer").string());
   const std::string report = (dir.Path() / "report.json").string();
 
-  Generico generico;
-  PortTable ports({link.toStdString()});
   ModalBoxWatcher boxes;
-  frmSchermataPrincipale window(generico, ports);
-  SerialPort port(ports);
-  window.Load(port);
-  window.SetFileChooser([&](QWidget*) { return QString::fromStdString(file); });
-  window.show();
+  WindowOnDevice onDevice(link.toStdString(), file);
+  frmSchermataPrincipale& window = onDevice.window;
   const auto find = [&](const char* name) { return window.findChild<QPushButton*>(name); };
   auto* fileMenu = window.findChild<QMenu*>("mnuFile");
   auto* label = window.findChild<QLabel*>("lblConnessione");
