@@ -12,7 +12,11 @@ include=$3
 changelog=$4
 output=$5
 
-release_date=$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' "$changelog" | head -n 1)
+release_date=$(sed -n 's/^ -- .*  \([A-Z][a-z][a-z], .*\)$/\1/p' "$changelog" | head -n 1)
+if [ -z "$release_date" ]; then
+  echo "$changelog: no date in the trailer line of its latest entry" >&2
+  exit 1
+fi
 SOURCE_DATE_EPOCH=$(date -d "$release_date" +%s)
 LC_ALL=C.UTF-8
 export SOURCE_DATE_EPOCH LC_ALL
@@ -35,4 +39,5 @@ awk '
   { print }
 ' "$raw" > "$page"
 
-gzip -9n -c "$page" > "$output"
+gzip -9n -c "$page" > "$output.part"
+mv "$output.part" "$output"

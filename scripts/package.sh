@@ -10,13 +10,13 @@ bash scripts/build.sh
 rm -f build/qz20_*.deb build/qz20-dbgsym_*.ddeb
 (cd build && cpack -G DEB)
 package="$(ls build/qz20_*.deb)"
-echo "Package: $package"
+debug_symbols="$(ls build/qz20-dbgsym_*.ddeb)"
+echo "Package: $package (debug symbols: $debug_symbols)"
 
-# No error, no warning; an accepted exception is an override in packaging/
-# with its reason.
+# No error, no warning, on either package.
 lintian_options=(--fail-on error,warning)
 [ "$(id -u)" -eq 0 ] && lintian_options+=(--allow-root)
-lintian "${lintian_options[@]}" "$package"
+lintian "${lintian_options[@]}" "$package" "$debug_symbols"
 echo "lintian finds nothing to report."
 
 if [ "${1:-}" = "--install" ]; then
