@@ -1,11 +1,17 @@
 #include <QApplication>
+#include <iostream>
 
+#include "app/WindowCommandLine.h"
 #include "prepare/Generico.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
 #include "ui/frmSchermataPrincipale.h"
 
 int main(int argc, char* argv[]) {
+  if (const auto answer = WindowHelpOrVersion({argv + 1, argv + argc})) {
+    std::cout << *answer;
+    return 0;
+  }
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the window's unload sets the exit status
   Generico generico;

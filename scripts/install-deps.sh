@@ -3,7 +3,8 @@
 # compiler, CMake, Qt 6 (base and serial port), CLI11 (the programs' arguments),
 # GoogleTest, Google Benchmark, srecord (srec_cat makes the test fixtures), Xvfb
 # for screenshots, time and python3 for the benchmarks, clang and its runtime
-# for the fuzzer.
+# for the fuzzer, help2man for the manual pages; for the Debian package, file
+# (CPack runs it on every file), lintian and man-db.
 # Safe to run twice: it does nothing when every package is already there.
 set -euo pipefail
 
@@ -16,6 +17,7 @@ packages=(
   xvfb xauth
   time python3
   clang libclang-rt-14-dev
+  help2man file lintian man-db
 )
 
 missing=()

@@ -25,6 +25,12 @@ ProgramRun Start(const char* program, const QStringList& arguments) {
           process.readAllStandardError().toStdString()};
 }
 
+// The window answers --help and --version on a terminal without a display,
+// as a manual page is made from them.
+void WithoutDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) qunsetenv(name);
+}
+
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -53,7 +59,9 @@ TEST(CommandLineArguments, EveryCommandAnswersHelp) {
       {QZ20_CLI, {"ports", "--help"}, "Usage: qz20-cli ports [--probe]\n", "  64   wrong"},
       {QZ20_CLI, {"log", "--help"}, "Usage: qz20-cli log [FILE] [--json]\n", "  64   wrong"},
       {QZ20_SIM, {"--help"}, "Usage: qz20-sim [OPTIONS]\n", "  64   wrong"},
+      {QZ20_WINDOW, {"--help"}, "Usage: qz20 [OPTIONS]\n", "  3    no programmer"},
   };
+  WithoutDisplay();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const ProgramRun run = Start(c.program, c.arguments);
@@ -65,8 +73,9 @@ TEST(CommandLineArguments, EveryCommandAnswersHelp) {
   }
 }
 
-TEST(CommandLineArguments, BothProgramsTellTheirVersion) {
-  for (const char* program : {QZ20_CLI, QZ20_SIM}) {
+TEST(CommandLineArguments, EveryProgramTellsItsVersion) {
+  WithoutDisplay();
+  for (const char* program : {QZ20_CLI, QZ20_SIM, QZ20_WINDOW}) {
     const ProgramRun run = Start(program, {"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.starts_with(QString(program).section('/', -1).toStdString() + " "))

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "station/StationFile.h"
 #include "station/StationFirmware.h"
@@ -134,6 +136,21 @@ TEST(UdevRule, NamesEachProgrammerAndKeepsModemManagerAway) {
   EXPECT_EQ(rule.find("bad"), std::string::npos);
   EXPECT_EQ(rule.find("ttyS0"), std::string::npos);
   EXPECT_NE(MakeUdevRule({}).find("No USB serial adapter is plugged in"), std::string::npos);
+}
+
+// The example rule among the documentation is what `qz20-cli udev-rule` prints
+// for the programmers of the example station: three adapters with a serial
+// number and one without (the fixture pinned by its USB socket).
+TEST(UdevRule, TheExampleIsWhatTheCommandPrints) {
+  std::ifstream file(QZ20_EXAMPLE_UDEV_RULE);
+  std::stringstream example;
+  example << file.rdbuf();
+  EXPECT_EQ(example.str(), MakeUdevRule({
+                               {"/dev/ttyUSB0", 0x0403, 0x6001, "A10K3XQ2", "FT232R USB UART"},
+                               {"/dev/ttyUSB1", 0x1a86, 0x7523, "", "USB Serial"},
+                               {"/dev/ttyUSB2", 0x0403, 0x6001, "A10K3XQ4", "FT232R USB UART"},
+                               {"/dev/ttyUSB3", 0x0403, 0x6001, "A10K3XQ5", "FT232R USB UART"},
+                           }));
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "app/WindowCommandLine.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "The operator's window: finds the QZ20 programmer on the serial ports, loads a\n"
+    "Motorola S-record file (.mot) and downloads it into the modem board.\n"
+    "\n"
+    "Usage: qz20 [OPTIONS]\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help                 show this help and exit\n"
+    "  --version                 show the version and exit\n"
+    "\n"
+    "Qt's own options (such as -platform NAME) are taken as by any Qt program.\n"
+    "\n"
+    "Environment:\n"
+    "  QZ20_PORTS=DEV1:DEV2:...  sets the port table (COM1 is DEV1)\n"
+    "  QZ20_LOG=FILE             the log of every download\n"
+    "                            (else ~/.local/share/qz20/downloads.jsonl)\n"
+    "\n"
+    "Exit status:\n"
+    "  0    closed with EXIT or by the window manager\n"
+    "  3    no programmer reached: a port failed, or no port answered \"V\"\n";
+
+}  // namespace
+
+std::optional<std::string> WindowHelpOrVersion(const std::vector<std::string_view>& arguments) {
+  for (std::string_view argument : arguments) {
+    if (argument == "--help" || argument == "-h") return kHelp;
+    if (argument == "--version") return std::string("qz20 ") + QZ20_VERSION + "\n";
+  }
+  return std::nullopt;
+}
