@@ -75,12 +75,12 @@ inline RecordTally TallyRecords(std::string_view text) {
     if (line[1] == '2') {
       tally.s2Bytes += std::max<std::int64_t>(count - 4, 0);
     } else if (line[0] == 'S' || line[0] == 's') {
-      if (line[1] == '1' && count > 3) {
+      if (line[1] == '1') {
         ++tally.s1Records;
-        tally.s1Bytes += count - 3;
-      } else if (line[1] == '3' && count > 5) {
+        tally.s1Bytes += std::max<std::int64_t>(count - 3, 0);
+      } else if (line[1] == '3') {
         ++tally.s3Records;
-        tally.s3Bytes += count - 5;
+        tally.s3Bytes += std::max<std::int64_t>(count - 5, 0);
       }
     }
   }

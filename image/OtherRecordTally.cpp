@@ -1,5 +1,7 @@
 #include "image/OtherRecordTally.h"
 
+#include <algorithm>
+
 namespace {
 
 // Bytes of the field after the count: an address, or for S5 and S6 a record
@@ -33,8 +35,10 @@ void Merge(OtherRecords& into, const OtherRecords& from) {
 void OtherRecordTally::Add(char type, std::int64_t count, std::int64_t line) {
   const int index = type - '0';
   const std::int64_t dataBytes = count - kAddressBytes[index] - 1;
-  if (dataBytes > 0) {
-    Count(withData_[index], type, dataBytes, line);
+  // An S1 or S3 record is listed even without data: it may be a damaged S2
+  // record whose bytes would otherwise vanish in silence.
+  if (dataBytes > 0 || type == '1' || type == '3') {
+    Count(withData_[index], type, std::max<std::int64_t>(dataBytes, 0), line);
   } else if (type == '7') {
     Count(s7WithoutData_, type, 0, line);
   }

@@ -7,7 +7,8 @@
 #include "image/DroppedData.h"
 
 // Counts the well-formed records of types other than S2 that hold something
-// the image leaves out (see OtherRecords): S1 and S3 data, an S0, S5 to S9
+// the image leaves out (see OtherRecords): S1 and S3 records (with or without
+// data), an S0, S5 to S9
 // record longer than its type needs, an S7 record in a file without S3 records.
 // Records of their normal lengths (a header-less S0, S5, S6, S8, S9) and
 // records without data pass silently.

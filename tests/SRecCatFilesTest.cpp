@@ -5,8 +5,8 @@
 #include <random>
 
 #include "control/HeadlessWindow.h"
-#include "fuzz/LoadProperties.h"
 #include "control/ImageRead.h"
+#include "fuzz/LoadProperties.h"
 #include "prepare/Generico.h"
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
@@ -131,6 +131,11 @@ TEST(SRecCatFiles, EveryByteIsPlacedOrReportedAndDamageShows) {
                        SRecCatRecords(0xFFE0, 0x10010, 48), SRecCatRecords(0x19000, 0x19010, 16, 4),
                        SRecCatRecords(0x10010, 0x10030, 16)})),
        {Kind::ReplacedCarryOver, Kind::OverwrittenHighPage, Kind::RunAtAddressZero}},
+      // Found by the fuzzer: the type of a one-byte S2 record damaged to 3 made
+      // a valid S3 record without data, and the byte vanished in silence.
+      {"a one-byte record beside a record announcing no data",
+       mot::File({"S2030006F6", "S205000080007A"}),
+       {}},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
