@@ -12,6 +12,6 @@
 // last line and lines that are not records are passed over.
 std::vector<LogRecord> RecentDownloads(const std::string& path, std::size_t count);
 
-// One line for the operator: "14:03:21  Fixture A  board X  sent", with the
-// first sentence of the reason when it failed. The time is local.
+// One line for the operator: "14:03:21  Fixture A  board X  sent", or what
+// failed in a few words. The time is local.
 std::string DescribeRecentDownload(const LogRecord& record);

@@ -58,17 +58,6 @@ QString Seconds(std::int64_t milliseconds) {
 
 }  // namespace
 
-QString ResultHeading(const std::string& result) {
-  if (result == slot_result::kSent) return "Sent";
-  if (result == slot_result::kWriteFailed) return "Write failed";
-  if (result == slot_result::kNoProgrammer) return "No programmer";
-  if (result == slot_result::kPortError) return "Port error";
-  if (result == slot_result::kRefused) return "Refused";
-  if (result == slot_result::kInterrupted) return "Stopped";
-  if (result == slot_result::kLogFailed) return "Not on record";
-  return QString::fromStdString(result);
-}
-
 SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
     : QFrame(parent), number_(number), setup_(setup) {
   setObjectName("tile" + QString::number(number));
@@ -192,13 +181,8 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
   }
   progress_->setFormat("stopped at %p %");
   reason_->SetColour(QColor(140, 0, 0));
-  const QString heading = ResultHeading(outcome.result);
-  QString line = QString::fromStdString(ReasonLine(outcome.reason, setup_.port));
-  if (!line.startsWith(heading, Qt::CaseInsensitive)) {
-    line = line.isEmpty() ? heading : heading + ": " + line;
-  } else {
-    line[0] = line[0].toUpper();
-  }
+  const QString line = QString::fromStdString(
+      ReasonLine(outcome.result, outcome.reason, setup_.port, outcome.writes));
   reason_->SetText(line);
   if (!outcome.reason.empty()) reason_->setToolTip(QString::fromStdString(outcome.reason));
 }

@@ -63,6 +63,3 @@ class SlotTile : public QFrame {
   bool working_ = false;
   int textPixels_ = 0;
 };
-
-// "Write failed", "No programmer", ... for a slot's result word.
-QString ResultHeading(const std::string& result);

@@ -23,6 +23,7 @@
 #include "station/StationStartup.h"
 #include "stationui/ElidedLabel.h"
 #include "stationui/FittedWord.h"
+#include "stationui/ReasonLine.h"
 #include "stationui/RecentDownloads.h"
 #include "stationui/ScanField.h"
 #include "stationui/SlotTile.h"
@@ -207,11 +208,11 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
   ASSERT_TRUE(WaitForRoundEnd());
   EXPECT_EQ(Word(2), "FAILED");
   EXPECT_EQ(Find<FittedWord>(Tile(2), "word")->Band(), QColor(183, 28, 28));
-  // One line, without the port the tile shows already; the whole reason in the tooltip.
+  // One line: after how many writes, and the system's words; the whole
+  // reason in the tooltip.
   const QString reason = Line(2, "reason");
-  EXPECT_TRUE(reason.startsWith("Write failed: ")) << reason.toStdString();
-  EXPECT_TRUE(reason.contains("the port") && !reason.contains(link)) << reason.toStdString();
-  EXPECT_FALSE(reason.contains(". ")) << reason.toStdString();
+  EXPECT_TRUE(reason.contains(QRegularExpression("^Write failed after \\d+ writes: \\S")))
+      << reason.toStdString();
   EXPECT_TRUE(Find<ElidedLabel>(Tile(2), "reason")->toolTip().contains(link + " (COM1)"));
   EXPECT_LT(Find<QProgressBar>(Tile(2), "progress")->value(), 100);
   EXPECT_EQ(Line(2, "counts"), "0 sent · 1 failed");
@@ -221,7 +222,7 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
     EXPECT_FALSE(Restart(slot)->isVisible()) << slot;
   }
   EXPECT_EQ(Totals(), "Since start: 3 sent, 1 failed");
-  EXPECT_EQ(RecentLines().filter("write_failed").size(), 1)
+  EXPECT_EQ(RecentLines().filter("slot 2  board LOT-7  Write failed: ").size(), 1)
       << RecentLines().join('\n').toStdString();
 
   if (const QByteArray path = qgetenv("QZ20_STATION_SCREENSHOT"); !path.isEmpty()) {
@@ -406,6 +407,33 @@ TEST(RecentDownloads, AreTheNewestOfALongLog) {
   EXPECT_TRUE(DescribeRecentDownload(recent[1]).ends_with("Fixture A  board B1999  sent"));
   EXPECT_EQ(RecentDownloads(path, 5000).size(), 2000u);
   EXPECT_TRUE(RecentDownloads(dir.Path() / "missing.jsonl", 3).empty());
+}
+
+// A failure in one line: what failed, and the words that tell why.
+TEST(ReasonLine, SaysWhatFailedInAFewWords) {
+  struct Case {
+    const char* result;
+    const char* reason;
+    std::int64_t writes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"write_failed",
+       "/dev/ttyUSB0 (COM1) did not take packet 3 of page 1 of area 1 (write 57, 62 bytes): "
+       "nothing of it was sent (Input/output error). 56 of 89 writes had gone out before it.",
+       56, "Write failed after 56 writes: Input/output error"},
+      {"write_failed", "Only 3 bytes of FrameA (write 9, 6 bytes) went out on /dev/ttyUSB0.", 8,
+       "Write failed after 8 writes: Only 3 bytes of FrameA (write 9, 6 bytes) went out on the "
+       "port"},
+      {"write_failed", "", -1, "Write failed"},
+      {"no_programmer", "no programmer answered \"V\" on /dev/ttyUSB0", 0,
+       "No programmer answered \"V\" on the port"},
+      {"interrupted", "stopped at once by the operator", 12, "Stopped at once by the operator"},
+      {"port_error", "/dev/ttyUSB0 could not be used", 0, "Port error: the port could not be used"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReasonLine(c.result, c.reason, "/dev/ttyUSB0", c.writes), c.line) << c.reason;
+  }
 }
 
 }  // namespace
