@@ -16,7 +16,9 @@ if [ "${1:-}" = "--install" ]; then
   /usr/bin/qz20-cli --version
   /usr/bin/qz20-cli info /usr/share/doc/qz20/examples/sample.mot > /dev/null
   /usr/bin/qz20-sim --help > /dev/null
+  /usr/bin/qz20-station --help > /dev/null
   test -f /usr/share/applications/qz20.desktop
+  test -f /usr/share/applications/qz20-station.desktop
   test -f /usr/share/icons/hicolor/128x128/apps/qz20.png
   # The window starts and stays up until it is stopped.
   status=0
