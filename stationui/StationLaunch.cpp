@@ -68,7 +68,21 @@ int RunStationWindow(int argc, char** argv) {
   InitResources();
   QApplication::setWindowIcon(QIcon(":/stationui/qz20-station.png"));
 
+  // Until the window shows, a signal ends the program, from inside the file
+  // dialog or the refusal's box too (exit leaves every event loop).
+  StationWindow* shown = nullptr;
+  int signalled = 0;
+  interrupts.OnSignal([&](int signal) {
+    if (shown != nullptr) {
+      shown->Interrupt(signal);
+      return;
+    }
+    signalled = signal;
+    QCoreApplication::exit(kExitSignalBase + signal);
+  });
+
   if (options.firmware.empty() && options.config.empty() && !ChooseStationFile(options)) {
+    if (signalled != 0) return kExitSignalBase + signalled;
     std::cerr << "qz20-station: no station file and no firmware was given; nothing was sent.\n";
     return kExitUsage;
   }
@@ -80,7 +94,7 @@ int RunStationWindow(int argc, char** argv) {
                     QMessageBox::Ok);
     box.setInformativeText(QString::fromStdString(startup.error) + "\n\nNothing was sent.");
     box.exec();
-    return StatusOf(startup.refusal);
+    return signalled != 0 ? kExitSignalBase + signalled : StatusOf(startup.refusal);
   }
   for (const std::string& warning : startup.firmware->warnings) {
     std::cerr << "Warning: " << warning << '\n';
@@ -89,7 +103,7 @@ int RunStationWindow(int argc, char** argv) {
             << "; log " << startup.log->Path() << '\n';
 
   StationWindow window(std::move(startup), options, MakeSerialSlotPort);
-  interrupts.OnSignal([&window](int signal) { window.Interrupt(signal); });
+  shown = &window;
   window.showMaximized();
   QApplication::exec();
   return window.ExitStatus();

@@ -184,7 +184,8 @@ TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
   window.reset();
   for (int n = 1; n <= 3; ++n) {
     const QJsonObject report = Report(n);
-    EXPECT_TRUE(report["violations"].toArray().isEmpty()) << n;
+    EXPECT_TRUE(report["violations"].toArray().isEmpty())
+        << n << QJsonDocument(report["violations"].toArray()).toJson().toStdString();
     EXPECT_TRUE(report["expect"].toObject()["match"].toBool()) << n;
     EXPECT_EQ(report["downloads"].toArray().size(), 3) << n;
   }
@@ -275,6 +276,9 @@ class StopQuestionAnswer : public QObject {
   void Answer() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
+    // A key goes where the focus is: wait until the box has it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!stop_ && (focus == nullptr || focus->window() != box)) return;
     ++asked_;
     EXPECT_EQ(box->text(), "A round is running. Stop it and close?");
     if (stop_) {
