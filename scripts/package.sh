@@ -27,7 +27,9 @@ if [ "${1:-}" = "--install" ]; then
   /usr/bin/qz20-cli info /usr/share/doc/qz20/examples/sample.mot > /dev/null
   /usr/bin/qz20-sim --help > /dev/null
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/qz20 --version
+  /usr/bin/qz20-station --help > /dev/null
   test -f /usr/share/applications/qz20.desktop
+  test -f /usr/share/applications/qz20-station.desktop
   test -f /usr/share/icons/hicolor/128x128/apps/qz20.png
   test -f /usr/share/doc/qz20/examples/70-qz20.rules
   # Every program of the package has its manual page.

@@ -6,18 +6,71 @@
 # File > Open, press "Esegui Scaricamento", then "EXIT". Without a display,
 # qz20-cli downloads the file. At the end the virtual programmer says whether
 # it received exactly the file's image.
+#
+# `run.sh --station [FILE.mot]`: a production station on four virtual
+# programmers. With a display the station window qz20-station opens on them:
+# press Start (or Space, Return, F5; or scan a label and Return), as many
+# rounds as you like, then close it. Without a display qz20-cli station runs
+# one round. Every board goes on record in build/run-station.jsonl, and each
+# virtual programmer says whether it received exactly the file's image.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+station=0
+if [ "${1:-}" = "--station" ]; then
+  station=1
+  shift
+fi
 
 bash scripts/build.sh >&2
 firmware="$(realpath "${1:-examples/sample.mot}")"
 source scripts/virtual-programmer.sh
+display="${DISPLAY:-}${WAYLAND_DISPLAY:-}"
+
+if [ "$station" -eq 1 ]; then
+  sims=()
+  ports=()
+  trap 'for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done; cleanup' EXIT
+  for n in 1 2 3 4; do
+    start_virtual_programmer build/app/qz20-sim --idle-timeout 3600 \
+      --report "$work/report-$n.json" --expect "$firmware"
+    sims+=("$sim_pid")
+    ports+=(--port "$device")
+    sim_pid=""
+    echo "Virtual programmer $n on $device" >&2
+  done
+  log="$PWD/build/run-station.jsonl"
+
+  status=0
+  if [ -n "$display" ]; then
+    build/app/qz20-station "$firmware" "${ports[@]}" --log "$log" || status=$?
+  else
+    echo "No display: one round with qz20-cli station." >&2
+    build/app/qz20-cli station "$firmware" "${ports[@]}" --log "$log" || status=$?
+  fi
+
+  verdicts=0
+  for n in 1 2 3 4; do
+    sim_pid="${sims[$((n - 1))]}"
+    if stop_virtual_programmer; then
+      echo "Virtual programmer $n: received exactly the image of $firmware, no protocol violation."
+    else
+      verdicts=1
+      echo "Virtual programmer $n: did NOT receive the image of $firmware (report below)."
+      cat "$work/report-$n.json"
+    fi
+  done
+  echo "Every board is on record in $log."
+  [ "$status" -eq 0 ] && [ "$verdicts" -eq 0 ]
+  exit
+fi
+
 start_virtual_programmer build/app/qz20-sim --idle-timeout 3600 \
   --report "$work/report.json" --expect "$firmware"
 echo "Virtual programmer on $device" >&2
 
 status=0
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+if [ -n "$display" ]; then
   # The file dialog opens in the firmware's folder, with the file ready to pick.
   (cd "$(dirname "$firmware")" && QZ20_PORTS="$device" "$OLDPWD/build/app/qz20") || status=$?
 else

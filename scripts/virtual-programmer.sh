@@ -10,14 +10,17 @@ cleanup() {
 trap cleanup EXIT
 
 # start_virtual_programmer SIM_BINARY [OPTIONS...]: starts it in the background
-# and reads the device path it prints first.
+# and reads the device path it prints first. Each gets an output file of its
+# own, so that several can be started one after the other.
 start_virtual_programmer() {
   local binary="$1"
   shift
-  "$binary" "$@" > "$work/sim.out" &
+  local out
+  out="$(mktemp "$work/sim-XXXXXX.out")"
+  "$binary" "$@" > "$out" &
   sim_pid=$!
-  for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
-  device="$(head -n 1 "$work/sim.out")"
+  for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.1; done
+  device="$(head -n 1 "$out")"
   [ -n "$device" ] || { echo "qz20-sim did not start" >&2; return 1; }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFrame>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "station/SlotOutcome.h"
+#include "station/StationFile.h"
+
+class ElidedLabel;
+class FittedWord;
+class QProgressBar;
+class QPushButton;
+
+// One slot of the station on the screen: its name, port and programmer, its
+// state as a word (the result, SENT or FAILED, once its round is over), the
+// reason in one line, the progress with the time left, its counters, and the
+// button that starts it alone after a failure. Its text shrinks and grows
+// with the tile, so that one to sixteen tiles fit the screen.
+class SlotTile : public QFrame {
+ public:
+  SlotTile(int number, const SlotSetup& setup, QWidget* parent = nullptr);
+
+  void SetProgrammer(const std::string& device, const std::string& usbSerial);
+  void StartRound(int round, const std::string& board);
+  void ShowState(SlotState state);
+  // millisecondsLeft < 0: not known yet.
+  void ShowProgress(int percent, std::int64_t millisecondsLeft);
+  void ShowOutcome(const SlotOutcome& outcome);
+  void SetCounts(std::int64_t sent, std::int64_t failed);
+  // The restart button shows after a failure and works between rounds only.
+  void SetRestartUsable(bool usable);
+
+  bool Failed() const { return failed_; }
+  // In a round and not ended yet.
+  bool Working() const { return working_; }
+  QPushButton* RestartButton() const { return restart_; }
+
+  std::function<void()> onRestart;
+
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FitText();
+  void ShowWord(SlotState state);
+
+  int number_;
+  SlotSetup setup_;
+  std::string board_;  // the label of the slot's last round
+  ElidedLabel* name_ = nullptr;
+  ElidedLabel* counts_ = nullptr;
+  ElidedLabel* port_ = nullptr;
+  ElidedLabel* serial_ = nullptr;
+  FittedWord* word_ = nullptr;
+  ElidedLabel* reason_ = nullptr;
+  QPushButton* restart_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  bool failed_ = false;
+  bool working_ = false;
+  int textPixels_ = 0;
+};

@@ -1,0 +1,110 @@
+#include "stationui/StationLaunch.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <iostream>
+
+#include "cli/CommandLine.h"
+#include "cli/InterruptWatch.h"
+#include "station/SerialSlotPort.h"
+#include "station/StationStartup.h"
+#include "stationui/StationWindow.h"
+#include "stationui/StationWindowArguments.h"
+
+// The icon lives in a static library, whose resources must be registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(stationui); }
+
+namespace {
+
+struct RefusalStatus {
+  StationStartup::Refusal refusal;
+  int status;
+};
+
+// The same exit statuses as qz20-cli station.
+constexpr RefusalStatus kRefusalStatuses[] = {
+    {StationStartup::Refusal::Options, kExitUsage},
+    {StationStartup::Refusal::Firmware, kExitFile},
+    {StationStartup::Refusal::WrongFirmware, kExitRefused},
+    {StationStartup::Refusal::Log, kExitLog},
+    {StationStartup::Refusal::NoSlot, kExitNoProgrammer},
+};
+
+int StatusOf(StationStartup::Refusal refusal) {
+  for (const RefusalStatus& entry : kRefusalStatuses) {
+    if (entry.refusal == refusal) return entry.status;
+  }
+  return kExitOk;
+}
+
+// Started without a firmware or a station file (from the desktop menu): the
+// operator picks one of the two; a .mot file is the firmware.
+bool ChooseStationFile(StationOptions& options) {
+  const QString chosen =
+      QFileDialog::getOpenFileName(nullptr, "qz20 station: choose the station file or the firmware",
+                                   QString(), "Station files and firmware (*);;Firmware (*.mot)");
+  if (chosen.isEmpty()) return false;
+  (chosen.endsWith(".mot", Qt::CaseInsensitive) ? options.firmware : options.config) =
+      chosen.toStdString();
+  return true;
+}
+
+}  // namespace
+
+int RunStationWindow(int argc, char** argv) {
+  StationWindowCommand command = ReadStationWindowArguments({argv + 1, argv + argc});
+  if (command.stop) {
+    std::cout << command.out;
+    std::cerr << command.err;
+    return command.status;
+  }
+  StationOptions& options = command.options;
+
+  // Before any thread starts, so that every thread holds the two signals back.
+  InterruptWatch interrupts;
+  int qtArgc = 1;  // the options are ours; Qt's come from its environment variables
+  QApplication application(qtArgc, argv);
+  InitResources();
+  QApplication::setWindowIcon(QIcon(":/stationui/qz20-station.png"));
+
+  // Until the window shows, a signal ends the program, from inside the file
+  // dialog or the refusal's box too (exit leaves every event loop).
+  StationWindow* shown = nullptr;
+  int signalled = 0;
+  interrupts.OnSignal([&](int signal) {
+    if (shown != nullptr) {
+      shown->Interrupt(signal);
+      return;
+    }
+    signalled = signal;
+    QCoreApplication::exit(kExitSignalBase + signal);
+  });
+
+  if (options.firmware.empty() && options.config.empty() && !ChooseStationFile(options)) {
+    if (signalled != 0) return kExitSignalBase + signalled;
+    std::cerr << "qz20-station: no station file and no firmware was given; nothing was sent.\n";
+    return kExitUsage;
+  }
+  StationStartup startup = PrepareStation(options);
+  for (const std::string& line : startup.progress) std::cerr << line << '\n';
+  if (startup.refusal != StationStartup::Refusal::None) {
+    std::cerr << "qz20-station: " << startup.error << "\nNothing was sent.\n";
+    QMessageBox box(QMessageBox::Critical, "qz20 station", "The station cannot start.",
+                    QMessageBox::Ok);
+    box.setInformativeText(QString::fromStdString(startup.error) + "\n\nNothing was sent.");
+    box.exec();
+    return signalled != 0 ? kExitSignalBase + signalled : StatusOf(startup.refusal);
+  }
+  for (const std::string& warning : startup.firmware->warnings) {
+    std::cerr << "Warning: " << warning << '\n';
+  }
+  std::cerr << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
+            << "; log " << startup.log->Path() << '\n';
+
+  StationWindow window(std::move(startup), options, MakeSerialSlotPort);
+  shown = &window;
+  window.showMaximized();
+  QApplication::exec();
+  return window.ExitStatus();
+}

@@ -1,0 +1,333 @@
+#include "stationui/StationWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <iostream>
+
+#include "cli/CommandLine.h"
+#include "cli/StationPrinter.h"
+#include "control/HeadlessWindow.h"
+#include "control/ImageRead.h"
+#include "prepare/DeviceProtocol.h"
+#include "prepare/DownloadPlan.h"
+#include "prepare/Generico.h"
+#include "stationui/ElidedLabel.h"
+#include "stationui/RecentDownloads.h"
+#include "stationui/ScanField.h"
+#include "stationui/SlotTile.h"
+#include "stationui/StopRoundQuestion.h"
+
+namespace {
+
+constexpr std::size_t kRecentDownloads = 40;
+constexpr int kRecentRefreshMs = 150;
+
+// How long one slot's stream takes on the wire: every slot keeps the ticks of
+// a download from the window, so the time left is this less the time spent.
+std::int64_t IdealMilliseconds(const StationFirmware& firmware) {
+  Generico generico;
+  HeadlessWindow window;
+  if (CompleteImageRead(generico, window, {firmware.image, {}}).status != kImageReadLoaded) {
+    return -1;
+  }
+  return PlanDownload(generico, device::kTargetCount - 1).Milliseconds();
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+StationWindow::StationWindow(StationStartup startup, const StationOptions& options,
+                             SlotPortFactory ports, QWidget* parent)
+    : QWidget(parent),
+      firmware_(startup.firmware),
+      log_(std::move(startup.log)),
+      slotSetups_(startup.slots),
+      options_(options),
+      idealMilliseconds_(IdealMilliseconds(*firmware_)),
+      recorder_(*log_, firmware_),
+      parkedBoard_(options.board) {
+  setObjectName("stationWindow");
+  setWindowTitle("qz20 station · " + Q(std::filesystem::path(firmware_->path).filename().string()));
+  if (options_.json) {
+    printer_ = std::make_unique<StationPrinter>(StationPrinter::Mode::Json, slotSetups_, std::cout,
+                                                std::cerr);
+  }
+
+  auto* body = new QHBoxLayout;
+  body->addWidget(BuildTiles(), 3);
+  body->addWidget(BuildSidePanel(), 1);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(8, 6, 8, 8);
+  outer->addWidget(BuildFirmwareBar());
+  outer->addLayout(body, 1);
+
+  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  // A foot switch held down must not start the next round as this one ends.
+  f5->setAutoRepeat(false);
+  connect(f5, &QShortcut::activated, this, [this] { PressStart(); });
+
+  recentRefresh_.setSingleShot(true);
+  recentRefresh_.setInterval(kRecentRefreshMs);
+  connect(&recentRefresh_, &QTimer::timeout, this, [this] { ShowRecentDownloads(); });
+
+  station_ =
+      std::make_unique<Station>(slotSetups_, firmware_, std::move(ports), Recorder(), Listener());
+  if (options_.repeat) station_->WatchReplugs([this](int slot) { OnReplugged(slot); });
+
+  ShowTotals();
+  ShowNextLabel();
+  ShowRecentDownloads();
+  SetControlsForRound(false);
+  status_->setText("Put the boards in and press Start.");
+  scan_->setFocus();
+}
+
+StationWindow::~StationWindow() = default;
+
+SlotRecorder StationWindow::Recorder() {
+  SlotRecorder record = recorder_.AsSlotRecorder();
+  // The start record names the device and the programmer's serial number as
+  // the round found them; the tile shows the same.
+  return [this, record](const SlotRecord& slotRecord, std::string& error) {
+    const bool written = record(slotRecord, error);
+    if (slotRecord.event == SlotRecord::Event::Start) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, slot = slotRecord.slot, device = slotRecord.portResolved,
+           serial = slotRecord.usbSerial] {
+            slots_.at(static_cast<std::size_t>(slot - 1)).tile->SetProgrammer(device, serial);
+          },
+          Qt::QueuedConnection);
+    }
+    return written;
+  };
+}
+
+StationListener StationWindow::Listener() {
+  StationListener listener;
+  listener.roundStarted = [this](int round, const std::vector<int>& slots,
+                                 const std::string& board) { OnRoundStarted(round, slots, board); };
+  listener.slotState = [this](int slot, SlotState state) { OnSlotState(slot, state); };
+  listener.slotProgress = [this](int slot, int percent) { OnSlotProgress(slot, percent); };
+  listener.slotEnded = [this](int slot, const SlotOutcome& outcome) { OnSlotEnded(slot, outcome); };
+  listener.roundEnded = [this](int round) { OnRoundEnded(round); };
+  return listener;
+}
+
+void StationWindow::PressStart() {
+  std::string scanned = scan_->text().trimmed().toStdString();
+  scan_->clear();
+  if (!scanned.empty()) parkedBoard_ = scanned;
+  if (station_->RoundRunning() || closeAfterRound_ || !RoundsLeft()) {
+    ShowNextLabel();
+    return;
+  }
+  const std::string board = parkedBoard_;
+  parkedBoard_.clear();
+  std::vector<int> all;
+  for (int slot = 1; slot <= station_->SlotCount(); ++slot) all.push_back(slot);
+  StartRound(board, all);
+}
+
+void StationWindow::StartRound(const std::string& board, const std::vector<int>& slots) {
+  if (!station_->StartRound(board, slots)) return;
+  ShowNextLabel();
+}
+
+void StationWindow::OnRoundStarted(int round, const std::vector<int>& slots,
+                                   const std::string& board) {
+  for (const int slot : slots) {
+    SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+    view.board = board;
+    view.tile->StartRound(round, board);
+  }
+  SetControlsForRound(true);
+  status_->setText("Round " + QString::number(round) + " running on " +
+                   QString::number(slots.size()) + (slots.size() == 1 ? " slot" : " slots") +
+                   (board.empty() ? "" : ", board " + Q(board)) + ".");
+  if (printer_) printer_->RoundStarted(round, slots, board);
+}
+
+void StationWindow::OnSlotState(int slot, SlotState state) {
+  SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+  if (state == SlotState::Sending) {
+    view.sendingSince = Clock::now();
+    view.tile->ShowProgress(0, idealMilliseconds_);
+  }
+  view.tile->ShowState(state);
+  recentRefresh_.start();
+  if (printer_) printer_->SlotState(slot, state);
+}
+
+void StationWindow::OnSlotProgress(int slot, int percent) {
+  SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+  std::int64_t left = -1;
+  if (idealMilliseconds_ >= 0) {
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - view.sendingSince);
+    left = std::max<std::int64_t>(0, idealMilliseconds_ - spent.count());
+  }
+  view.tile->ShowProgress(percent, left);
+  if (printer_) printer_->SlotProgress(slot, percent);
+}
+
+void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
+  SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+  (outcome.Sent() ? view.sent : view.failed) += 1;
+  anyFailed_ = anyFailed_ || !outcome.Sent();
+  view.tile->ShowOutcome(outcome);
+  view.tile->SetCounts(view.sent, view.failed);
+  view.tile->SetRestartUsable(false);
+  ShowTotals();
+  recentRefresh_.start();
+  if (printer_) printer_->SlotEnded(slot, outcome);
+}
+
+void StationWindow::OnRoundEnded(int round) {
+  ++roundsDone_;
+  std::vector<SlotOutcome> outcomes;
+  for (int slot = 1; slot <= station_->SlotCount(); ++slot) {
+    outcomes.push_back(station_->LastOutcome(slot));
+  }
+  if (printer_) printer_->RoundEnded(round, outcomes);
+  SetControlsForRound(false);
+  ShowRecentDownloads();
+
+  QString text = "Round " + QString::number(round) + " over";
+  if (closeAfterRound_) {
+    status_->setText(text + "; closing.");
+    close();
+    return;
+  }
+  if (!RoundsLeft()) {
+    status_->setText(text + ". " + QString::number(options_.rounds) +
+                     (options_.rounds == 1 ? " round" : " rounds") +
+                     " done, as asked: close the window.");
+    return;
+  }
+  status_->setText(text + ". Put in the next boards and press Start.");
+  if (!replugged_.empty()) {
+    const std::vector<int> slots(replugged_.begin(), replugged_.end());
+    replugged_.clear();
+    StartRound({}, slots);
+  }
+}
+
+void StationWindow::OnReplugged(int slot) {
+  // A programmer plugged in again starts its slot alone, once the running
+  // round has ended.
+  if (closeAfterRound_ || !RoundsLeft()) return;
+  if (station_->RoundRunning()) {
+    replugged_.insert(slot);
+    return;
+  }
+  StartRound({}, {slot});
+}
+
+void StationWindow::ShowTotals() {
+  std::int64_t sent = 0;
+  std::int64_t failed = 0;
+  for (const SlotView& view : slots_) {
+    sent += view.sent;
+    failed += view.failed;
+  }
+  totals_->setText("Since start: " + QString::number(sent) + " sent, " + QString::number(failed) +
+                   " failed");
+}
+
+void StationWindow::ShowNextLabel() {
+  nextLabel_->SetText(parkedBoard_.empty() ? "Next round: no label"
+                                           : "Next round: board " + Q(parkedBoard_));
+}
+
+void StationWindow::ShowRecentDownloads() {
+  recent_->clear();
+  for (const LogRecord& record : RecentDownloads(log_->Path(), kRecentDownloads)) {
+    auto* item = new QListWidgetItem(Q(DescribeRecentDownload(record)), recent_);
+    item->setToolTip(record.reason.empty() ? item->text() : Q(record.reason));
+    if (record.event == LogRecord::Event::End && record.result != slot_result::kSent) {
+      item->setForeground(QColor(160, 0, 0));
+    }
+  }
+}
+
+void StationWindow::SetControlsForRound(bool running) {
+  start_->setEnabled(!running && RoundsLeft() && !closeAfterRound_);
+  for (const SlotView& view : slots_) {
+    view.tile->SetRestartUsable(!running && RoundsLeft() && !closeAfterRound_);
+  }
+  // A restart button that turns unusable must not hand the focus on.
+  scan_->setFocus();
+}
+
+bool StationWindow::RoundsLeft() const {
+  return options_.rounds <= 0 || roundsDone_ < options_.rounds;
+}
+
+void StationWindow::Interrupt(int signal) {
+  signal_ = signal;
+  if (!station_->RoundRunning()) {
+    close();
+    return;
+  }
+  if (!closeAfterRound_) {
+    closeAfterRound_ = true;
+    SetControlsForRound(true);
+    status_->setText("Closing once this round has ended; the same signal again stops it at once.");
+    return;
+  }
+  stopped_ = true;
+  station_->Abort();
+}
+
+int StationWindow::ExitStatus() const {
+  if (stopped_ && signal_ != 0) return kExitSignalBase + signal_;
+  // A stopped round's slots may close with the window before they report.
+  return anyFailed_ || stopped_ ? kExitWriteFailed : kExitOk;
+}
+
+void StationWindow::closeEvent(QCloseEvent* event) {
+  if (!station_->RoundRunning() || stopped_) {
+    event->accept();
+    return;
+  }
+  int working = 0;
+  for (const SlotView& view : slots_) working += view.tile->Working() ? 1 : 0;
+  if (!AskToStopRound(this, working)) {
+    event->ignore();
+    activateWindow();
+    scan_->setFocus();
+    return;
+  }
+  stopped_ = true;
+  station_->Abort();
+  event->accept();
+}
+
+void StationWindow::keyPressEvent(QKeyEvent* event) {
+  // Keys that a focused restart button does not take.
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (!event->isAutoRepeat()) PressStart();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_Escape) {
+    scan_->setFocus();
+    return;
+  }
+  // A scanner's line goes to the scan field wherever the focus was.
+  if (!event->text().isEmpty() && event->text().front().isPrint() && !scan_->hasFocus()) {
+    scan_->setFocus();
+    QCoreApplication::sendEvent(scan_, event);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "station/Station.h"
+#include "station/StationOptions.h"
+#include "station/StationRecorder.h"
+#include "station/StationStartup.h"
+
+class ElidedLabel;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class ScanField;
+class SlotTile;
+class StationPrinter;
+
+// The production line's screen over the station engine: a tile per slot, the
+// firmware at the top (shown, never chosen here: the station file decides),
+// the counters since start, the latest downloads of the log, one Start button
+// and the scan field that labels a round. Space, Return and F5 press Start;
+// the scan field has the focus whenever no box is open, and nothing that can
+// take the focus stops a round. Closing while a round runs asks first.
+class StationWindow : public QWidget {
+ public:
+  // `startup` is a station that PrepareStation accepted; `ports` makes each
+  // slot's port at the start of its rounds.
+  StationWindow(StationStartup startup, const StationOptions& options, SlotPortFactory ports,
+                QWidget* parent = nullptr);
+  ~StationWindow() override;
+
+  // Start, as its button and keys press it: a round on every slot, labelled
+  // with the scanned text. While a round runs, a scanned label is kept for
+  // the next round and nothing starts.
+  void PressStart();
+  // SIGINT or SIGTERM: the first closes the window once the running round has
+  // ended, the second stops the round at once.
+  void Interrupt(int signal);
+
+  // 0 when every slot of every round sent its whole stream; the exit statuses
+  // of qz20-cli station otherwise.
+  int ExitStatus() const;
+  bool RoundRunning() const { return station_->RoundRunning(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QWidget* BuildFirmwareBar();
+  QWidget* BuildTiles();
+  QWidget* BuildSidePanel();
+  StationListener Listener();
+  SlotRecorder Recorder();
+
+  void StartRound(const std::string& board, const std::vector<int>& slots);
+  void OnRoundStarted(int round, const std::vector<int>& slots, const std::string& board);
+  void OnSlotState(int slot, SlotState state);
+  void OnSlotProgress(int slot, int percent);
+  void OnSlotEnded(int slot, const SlotOutcome& outcome);
+  void OnRoundEnded(int round);
+  void OnReplugged(int slot);
+  void ShowTotals();
+  void ShowNextLabel();
+  void ShowRecentDownloads();
+  void SetControlsForRound(bool running);
+  bool RoundsLeft() const;
+
+  using Clock = std::chrono::steady_clock;
+  struct SlotView {
+    SlotTile* tile = nullptr;
+    std::int64_t sent = 0;
+    std::int64_t failed = 0;
+    std::string board;  // the label of its last round
+    Clock::time_point sendingSince{};
+  };
+
+  std::shared_ptr<const StationFirmware> firmware_;
+  std::unique_ptr<DownloadLog> log_;
+  std::vector<SlotSetup> slotSetups_;
+  const StationOptions options_;
+  const std::int64_t idealMilliseconds_;  // of one slot's stream; -1 when unknown
+  StationRecorder recorder_;
+  std::unique_ptr<StationPrinter> printer_;  // with --json
+
+  std::vector<SlotView> slots_;
+  ScanField* scan_ = nullptr;
+  ElidedLabel* nextLabel_ = nullptr;
+  QPushButton* start_ = nullptr;
+  QLabel* status_ = nullptr;
+  QLabel* totals_ = nullptr;
+  QListWidget* recent_ = nullptr;
+  QTimer recentRefresh_;
+
+  std::string parkedBoard_;  // scanned while a round ran: the next round's label
+  std::set<int> replugged_;  // slots to start alone once the running round has ended
+  int roundsDone_ = 0;
+  bool anyFailed_ = false;
+  bool closeAfterRound_ = false;
+  bool stopped_ = false;  // the operator or a second signal stopped a round at once
+  int signal_ = 0;
+
+  std::unique_ptr<Station> station_;  // last: its slots report to everything above
+};

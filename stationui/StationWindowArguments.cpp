@@ -1,0 +1,61 @@
+#include "stationui/StationWindowArguments.h"
+
+#include "cli/ArgumentFormat.h"
+#include "cli/CommandLine.h"
+#include "cli/StationArguments.h"
+
+namespace {
+
+constexpr const char* kProgram = "qz20-station";
+
+constexpr const char* kFooter =
+    "Keys: Space (on an empty scan field), Return and F5 press Start; a scanned label\n"
+    "followed by Return labels the round (\"board\" in the log) and starts it. Tab reaches\n"
+    "the Restart button of a failed slot, Escape goes back to the scan field.\n"
+    "Closing the window while a round runs asks first; SIGINT or SIGTERM closes it once\n"
+    "the round has ended, a second one stops the round at once.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    every slot of every round sent its whole stream\n"
+    "  2    the file cannot be loaded\n"
+    "  3    no slot: no --port, no station file slots, no programmer answered\n"
+    "  4    a slot did not send its whole stream in some round\n"
+    "  5    --expect-sha256 or --strict refused the file; nothing was sent\n"
+    "  6    the log cannot be written; nothing was sent\n"
+    "  64   wrong usage\n"
+    "  130  a round stopped at once by a second Ctrl-C (SIGINT); 143 by SIGTERM\n"
+    "\n"
+    "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table; QZ20_LOG the log.\n";
+
+}  // namespace
+
+StationWindowCommand ReadStationWindowArguments(const std::vector<std::string>& arguments) {
+  StationWindowCommand command;
+  CLI::App app(
+      "The station window: one round flashes every slot's board at once, every board on\n"
+      "record in the log. The same options and station file as qz20-cli station.\n",
+      kProgram);
+  SetUpArguments(app, std::string(kProgram) + " " + QZ20_VERSION);
+  app.allow_extras(false);
+  AddStationOptions(app, command.options);
+  // What the terminal's options mean in a window.
+  app.get_option("--repeat")
+      ->description("also start a slot alone when its programmer is plugged in again");
+  app.get_option("--rounds")->description("offer Start for N rounds, then no more");
+  app.get_option("--json")->description("also print one JSON object per event on standard output");
+  app.get_option("--board")->description("the label of the first round");
+  app.footer(kFooter);
+
+  std::vector<const char*> argv = {kProgram};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    const ParseStop stop = StopOf(app, error);
+    command.stop = true;
+    command.status = stop.usageError ? kExitUsage : kExitOk;
+    command.out = stop.out;
+    command.err = stop.err;
+  }
+  return command;
+}

@@ -1,0 +1,443 @@
+// The station window qz20-station, offscreen, driven by its keys and buttons
+// on virtual programmers. Under Xvfb (QT_QPA_PLATFORM=xcb) with
+// QZ20_STATION_SCREENSHOT=FILE, the four-slot round with a pulled programmer
+// saves its picture there: docs/station.png is made so.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "station/SerialSlotPort.h"
+#include "station/StationStartup.h"
+#include "stationui/ElidedLabel.h"
+#include "stationui/FittedWord.h"
+#include "stationui/ReasonLine.h"
+#include "stationui/RecentDownloads.h"
+#include "stationui/ScanField.h"
+#include "stationui/SlotTile.h"
+#include "stationui/StationWindow.h"
+#include "tests/support/SRecCat.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr int kRoundBoundMs = 60000;
+
+class StationWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(MakeThreeAreaFile(firmware)); }
+
+  std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
+
+  // Programmer n, reporting to report-n.json against the firmware.
+  SimProcess& AddSim(const QStringList& options = {}) {
+    const std::string n = std::to_string(sims.size() + 1);
+    sims.push_back(std::make_unique<SimProcess>(
+        QZ20_SIM, QStringList{"--report", Q(Path("report-" + n + ".json")), "--expect", Q(firmware),
+                              "--idle-timeout", "60"} +
+                      options));
+    EXPECT_FALSE(sims.back()->Device().empty());
+    ports.push_back(sims.back()->Device());
+    return *sims.back();
+  }
+
+  void Open(StationOptions options = {}) {
+    options.firmware = firmware;
+    options.log = log;
+    options.ports = ports;
+    StationStartup startup = PrepareStation(options);
+    ASSERT_EQ(startup.refusal, StationStartup::Refusal::None) << startup.error;
+    window = std::make_unique<StationWindow>(std::move(startup), options, MakeSerialSlotPort);
+    window->resize(1366, 700);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  // Keys go where the window's focus is, as an operator's and a scanner's do.
+  void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+  void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+  bool WaitForRoundEnd() {
+    return QTest::qWaitFor([&] { return !window->RoundRunning(); }, kRoundBoundMs);
+  }
+
+  template <typename Widget>
+  Widget* Find(QObject* parent, const char* name) {
+    auto* widget = parent->findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  SlotTile* Tile(int slot) {
+    return Find<SlotTile>(window.get(), ("tile" + std::to_string(slot)).c_str());
+  }
+  QString Word(int slot) { return Find<FittedWord>(Tile(slot), "word")->Word(); }
+  QString Line(int slot, const char* name) { return Find<ElidedLabel>(Tile(slot), name)->Text(); }
+  QPushButton* Restart(int slot) { return Find<QPushButton>(Tile(slot), "restart"); }
+  QString Totals() { return Find<QLabel>(window.get(), "totals")->text(); }
+  QWidget* ScanFieldWidget() { return Find<ScanField>(window.get(), "scanField"); }
+  QStringList RecentLines() {
+    QStringList lines;
+    auto* list = Find<QListWidget>(window.get(), "recentDownloads");
+    for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
+    return lines;
+  }
+
+  // The end records of the log, in order.
+  std::vector<QJsonObject> EndRecords() {
+    std::vector<QJsonObject> ends;
+    std::ifstream file(log);
+    for (std::string line; std::getline(file, line);) {
+      const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+      if (record["event"].toString() == "end") ends.push_back(record);
+    }
+    return ends;
+  }
+
+  QJsonObject Report(int n) {
+    sims.at(static_cast<std::size_t>(n - 1))->Finish(true);
+    return ReadSimReport(Path("report-" + std::to_string(n) + ".json"));
+  }
+
+  TempDir dir;
+  const std::string firmware = Path("fw.mot");
+  const std::string log = Path("station.jsonl");
+  std::vector<std::unique_ptr<SimProcess>> sims;
+  std::vector<std::string> ports;
+  std::unique_ptr<StationWindow> window;
+};
+
+// Three rounds on three programmers, started by F5, by a scanned label with
+// Return, and by Space on the empty scan field; the focus never leaves the
+// scan field, and keys pressed during a round start nothing.
+TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
+  for (int n = 0; n < 3; ++n) AddSim();
+  Open();
+  QWidget* scan = ScanFieldWidget();
+  EXPECT_EQ(QApplication::focusWidget(), scan);
+  EXPECT_EQ(Word(1), "WAITING");
+  EXPECT_EQ(Totals(), "Since start: 0 sent, 0 failed");
+
+  Press(Qt::Key_F5);
+  ASSERT_TRUE(window->RoundRunning());
+  Press(Qt::Key_Space);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), scan);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Word(1) == "SENDING"; }, kRoundBoundMs));
+  auto* progress = Find<QProgressBar>(Tile(1), "progress");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, kRoundBoundMs));
+  EXPECT_TRUE(progress->text().contains(QRegularExpression("^\\d+ % · 0:0\\d left$")))
+      << progress->text().toStdString();
+  ASSERT_TRUE(WaitForRoundEnd());
+  for (int slot = 1; slot <= 3; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(Word(slot), "SENT");
+    EXPECT_EQ(Find<FittedWord>(Tile(slot), "word")->Band(), QColor(27, 122, 47));
+    EXPECT_EQ(Find<QProgressBar>(Tile(slot), "progress")->value(), 100);
+    EXPECT_EQ(Line(slot, "counts"), "1 sent · 0 failed");
+    EXPECT_FALSE(Restart(slot)->isVisible());
+  }
+  EXPECT_EQ(Totals(), "Since start: 3 sent, 0 failed");
+
+  Type("BOARD-0042");
+  Press(Qt::Key_Return);
+  ASSERT_TRUE(window->RoundRunning());
+  EXPECT_EQ(Line(2, "reason"), "Round 2, board BOARD-0042");
+  ASSERT_TRUE(WaitForRoundEnd());
+  Press(Qt::Key_Space);
+  ASSERT_TRUE(window->RoundRunning());
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(QApplication::focusWidget(), scan);
+  EXPECT_EQ(Line(3, "counts"), "3 sent · 0 failed");
+  EXPECT_EQ(Totals(), "Since start: 9 sent, 0 failed");
+
+  // Every board on record, the scanned label on round 2's.
+  const std::vector<QJsonObject> ends = EndRecords();
+  ASSERT_EQ(ends.size(), 9u);
+  for (const QJsonObject& end : ends) {
+    EXPECT_EQ(end["result"].toString(), "sent");
+    EXPECT_EQ(end["board"].toString(), end["round"].toInt() == 2 ? "BOARD-0042" : "");
+  }
+  // The latest downloads, newest first: round 3's, then round 2's.
+  const QStringList recent = RecentLines();
+  ASSERT_EQ(recent.size(), 9);
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(recent[row].contains("board BOARD-0042"), row >= 3) << recent[row].toStdString();
+    EXPECT_TRUE(recent[row].endsWith("sent")) << recent[row].toStdString();
+  }
+
+  window.reset();
+  for (int n = 1; n <= 3; ++n) {
+    const QJsonObject report = Report(n);
+    EXPECT_TRUE(report["violations"].toArray().isEmpty())
+        << n << QJsonDocument(report["violations"].toArray()).toJson().toStdString();
+    EXPECT_TRUE(report["expect"].toObject()["match"].toBool()) << n;
+    EXPECT_EQ(report["downloads"].toArray().size(), 3) << n;
+  }
+}
+
+// A programmer pulled mid-round fails its own tile with the reason while the
+// others are sent; its slot then restarts alone, from its tile, by keyboard.
+TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
+  const QString link = Q(Path("programmer-2"));
+  AddSim();
+  auto pulled = std::make_unique<SimProcess>(
+      QZ20_SIM, QStringList{"--link", link, "--hangup-after", "3000", "--idle-timeout", "60"});
+  ASSERT_FALSE(pulled->Device().empty());
+  ports.push_back(link.toStdString());
+  AddSim();
+  AddSim();
+  Open();
+
+  Type("LOT-7");
+  Press(Qt::Key_Return);
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(Word(2), "FAILED");
+  EXPECT_EQ(Find<FittedWord>(Tile(2), "word")->Band(), QColor(183, 28, 28));
+  // One line: after how many writes, and the system's words; the whole
+  // reason in the tooltip.
+  const QString reason = Line(2, "reason");
+  EXPECT_TRUE(reason.contains(QRegularExpression("^Write failed after \\d+ writes: \\S")))
+      << reason.toStdString();
+  EXPECT_TRUE(Find<ElidedLabel>(Tile(2), "reason")->toolTip().contains(link + " (COM1)"));
+  EXPECT_LT(Find<QProgressBar>(Tile(2), "progress")->value(), 100);
+  EXPECT_EQ(Line(2, "counts"), "0 sent · 1 failed");
+  EXPECT_TRUE(Restart(2)->isVisible() && Restart(2)->isEnabled());
+  for (const int slot : {1, 3, 4}) {
+    EXPECT_EQ(Word(slot), "SENT") << slot;
+    EXPECT_FALSE(Restart(slot)->isVisible()) << slot;
+  }
+  EXPECT_EQ(Totals(), "Since start: 3 sent, 1 failed");
+  EXPECT_EQ(RecentLines().filter("slot 2  board LOT-7  Write failed: ").size(), 1)
+      << RecentLines().join('\n').toStdString();
+
+  if (const QByteArray path = qgetenv("QZ20_STATION_SCREENSHOT"); !path.isEmpty()) {
+    QTest::qWait(200);  // the last repaint
+    EXPECT_TRUE(window->grab().save(QString::fromUtf8(path)));
+  }
+
+  // A new programmer on the same port; Tab reaches the failed tile's Restart,
+  // Space presses it, and the focus goes back to the scan field.
+  pulled->Finish(false);
+  SimProcess plugged(QZ20_SIM, {"--link", link, "--report", Q(Path("report-plugged.json")),
+                                "--expect", Q(firmware), "--idle-timeout", "60"});
+  ASSERT_FALSE(plugged.Device().empty());
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), Restart(2));
+  Press(Qt::Key_Space);
+  ASSERT_TRUE(window->RoundRunning());
+  EXPECT_EQ(QApplication::focusWidget(), ScanFieldWidget());
+  EXPECT_EQ(Word(1), "SENT");
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(Word(2), "SENT");
+  EXPECT_EQ(Line(2, "counts"), "1 sent · 1 failed");
+  EXPECT_EQ(Line(1, "counts"), "1 sent · 0 failed");
+  EXPECT_EQ(Totals(), "Since start: 4 sent, 1 failed");
+
+  const std::vector<QJsonObject> ends = EndRecords();
+  ASSERT_EQ(ends.size(), 5u);
+  EXPECT_EQ(ends.back()["slot"].toInt(), 2);
+  EXPECT_EQ(ends.back()["result"].toString(), "sent");
+  for (const QJsonObject& end : ends) EXPECT_EQ(end["board"].toString(), "LOT-7");
+
+  window.reset();
+  EXPECT_EQ(plugged.Finish(true), 0);
+  EXPECT_TRUE(ReadSimReport(Path("report-plugged.json"))["expect"].toObject()["match"].toBool());
+  for (const int n : {1, 2, 3}) EXPECT_EQ(Report(n)["downloads"].toArray().size(), 1) << n;
+}
+
+// Answers the question that closing during a round asks: by a key (Return
+// must keep the round going) or by the button that stops it.
+class StopQuestionAnswer : public QObject {
+ public:
+  explicit StopQuestionAnswer(bool stop) : stop_(stop) {
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, [this] { Answer(); });
+    timer_.start();
+  }
+  int Asked() const { return asked_; }
+
+ private:
+  void Answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    // A key goes where the focus is: wait until the box has it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!stop_ && (focus == nullptr || focus->window() != box)) return;
+    ++asked_;
+    EXPECT_EQ(box->text(), "A round is running. Stop it and close?");
+    if (stop_) {
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+  }
+  bool stop_;
+  int asked_ = 0;
+  QTimer timer_;
+};
+
+TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
+  // Long enough to be still running while the question is answered.
+  ASSERT_EQ(RunShell(std::string(SRecCatPath()) + " -generate 0x8000 0xC000 -random -o " +
+                     firmware + " -motorola -address-length=3 -obs=32"),
+            0);
+  AddSim();
+  AddSim();
+  Open();
+  Press(Qt::Key_F5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Word(2) == "SENDING"; }, kRoundBoundMs));
+
+  {
+    StopQuestionAnswer keep(false);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(keep.Asked(), 1);
+  }
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->RoundRunning());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == ScanFieldWidget(); }));
+
+  {
+    StopQuestionAnswer stop(true);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(stop.Asked(), 1);
+  }
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->ExitStatus(), 4);
+  window.reset();
+  const std::vector<QJsonObject> ends = EndRecords();
+  ASSERT_EQ(ends.size(), 2u);
+  for (const QJsonObject& end : ends) EXPECT_EQ(end["result"].toString(), "interrupted");
+}
+
+// Sixteen slots on 1366x768 (less a panel and the title), at 100 % and at
+// 150 % scaling, where the same layout gets two thirds of the pixels: every
+// tile's lines are whole and the result word stays large.
+TEST_F(StationWindowTest, SixteenSlotsFitTheScreenAtEveryScale) {
+  for (int n = 0; n < 16; ++n) ports.push_back("/dev/ttyUSB" + std::to_string(n));
+  Open();
+  Tile(16)->ShowOutcome({"write_failed", "/dev/ttyUSB15 did not take packet 12", 0, 0, 0});
+  Tile(16)->SetCounts(999, 99);
+  Tile(15)->ShowState(SlotState::Identifying);
+  struct Scale {
+    double factor;
+    int smallestWordPixels;
+  };
+  for (const Scale scale : {Scale{1.0, 36}, Scale{1.5, 22}}) {
+    SCOPED_TRACE(scale.factor);
+    const QSize screen(static_cast<int>(1366 / scale.factor), static_cast<int>(700 / scale.factor));
+    window->resize(screen);
+    QTest::qWait(50);
+    EXPECT_EQ(window->size(), screen);
+    for (int slot = 1; slot <= 16; ++slot) {
+      SCOPED_TRACE(slot);
+      for (const char* line : {"name", "counts", "port", "serial"}) {
+        auto* label = Find<ElidedLabel>(Tile(slot), line);
+        EXPECT_EQ(label->ShownText(), label->Text()) << line;
+      }
+      auto* word = Find<FittedWord>(Tile(slot), "word");
+      EXPECT_LE(QFontMetrics(word->FittedFont()).horizontalAdvance(word->Word()), word->width());
+      if (word->Word() != "IDENTIFYING") {
+        EXPECT_GE(word->FittedFont().pixelSize(), scale.smallestWordPixels) << word->height();
+      }
+    }
+    window->grab().save(QString("/tmp/stationui-work/sixteen-%1.png").arg(scale.factor));
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      EXPECT_TRUE(label->wordWrap() || label->sizeHint().width() <= label->width())
+          << label->text().toStdString();
+    }
+  }
+}
+
+TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {
+  QProcess help;
+  help.start(QZ20_STATION, {"--help"});
+  ASSERT_TRUE(help.waitForFinished(30000));
+  EXPECT_EQ(help.exitCode(), 0);
+  const QString text = help.readAllStandardOutput();
+  for (const char* option :
+       {"FILE.mot", "--port DEVICE", "--config FILE", "--expect-sha256 HEX", "--strict", "--repeat",
+        "--rounds N", "--json", "--log FILE", "--board LABEL", "--version"}) {
+    EXPECT_TRUE(text.contains(option)) << option << "\n" << text.toStdString();
+  }
+  QProcess wrong;
+  wrong.start(QZ20_STATION, {"--port"});
+  ASSERT_TRUE(wrong.waitForFinished(30000));
+  EXPECT_EQ(wrong.exitCode(), 64);
+  EXPECT_TRUE(wrong.readAllStandardError().contains("--port"));
+}
+
+// Only the tail of a long log is read, yet the latest downloads are whole:
+// one entry each, newest first, a torn last line passed over.
+TEST(RecentDownloads, AreTheNewestOfALongLog) {
+  TempDir dir;
+  std::string text;
+  for (int download = 1; download <= 2000; ++download) {
+    const std::string common = "\"download_id\":\"d" + std::to_string(download) +
+                               "\",\"host\":\"h\",\"slot\":1,\"slot_name\":\"Fixture A\","
+                               "\"time\":\"2024-05-01T12:00:00.000Z\"";
+    text += "{\"event\":\"start\"," + common + "}\n";
+    if (download != 2000) {
+      text += "{\"event\":\"end\"," + common + ",\"result\":\"sent\",\"board\":\"B" +
+              std::to_string(download) + "\"}\n";
+    }
+  }
+  text += "{\"event\":\"end\",\"download_id\":\"d2000\"";  // torn
+  const std::string path = dir.Write("log.jsonl", text);
+  ASSERT_GT(text.size(), 256u * 1024u);
+
+  const std::vector<LogRecord> recent = RecentDownloads(path, 3);
+  ASSERT_EQ(recent.size(), 3u);
+  EXPECT_EQ(recent[0].downloadId, "d2000");
+  EXPECT_EQ(recent[0].event, LogRecord::Event::Start);
+  EXPECT_EQ(recent[1].downloadId, "d1999");
+  EXPECT_EQ(recent[2].downloadId, "d1998");
+  EXPECT_TRUE(DescribeRecentDownload(recent[0]).ends_with("Fixture A  started"));
+  EXPECT_TRUE(DescribeRecentDownload(recent[1]).ends_with("Fixture A  board B1999  sent"));
+  EXPECT_EQ(RecentDownloads(path, 5000).size(), 2000u);
+  EXPECT_TRUE(RecentDownloads(dir.Path() / "missing.jsonl", 3).empty());
+}
+
+// A failure in one line: what failed, and the words that tell why.
+TEST(ReasonLine, SaysWhatFailedInAFewWords) {
+  struct Case {
+    const char* result;
+    const char* reason;
+    std::int64_t writes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"write_failed",
+       "/dev/ttyUSB0 (COM1) did not take packet 3 of page 1 of area 1 (write 57, 62 bytes): "
+       "nothing of it was sent (Input/output error). 56 of 89 writes had gone out before it.",
+       56, "Write failed after 56 writes: Input/output error"},
+      {"write_failed", "Only 3 bytes of FrameA (write 9, 6 bytes) went out on /dev/ttyUSB0.", 8,
+       "Write failed after 8 writes: Only 3 bytes of FrameA (write 9, 6 bytes) went out on the "
+       "port"},
+      {"write_failed", "", -1, "Write failed"},
+      {"no_programmer", "no programmer answered \"V\" on /dev/ttyUSB0", 0,
+       "No programmer answered \"V\" on the port"},
+      {"interrupted", "stopped at once by the operator", 12, "Stopped at once by the operator"},
+      {"port_error", "/dev/ttyUSB0 could not be used", 0, "Port error: the port could not be used"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReasonLine(c.result, c.reason, "/dev/ttyUSB0", c.writes), c.line) << c.reason;
+  }
+}
+
+}  // namespace
