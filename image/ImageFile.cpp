@@ -63,6 +63,7 @@ class RecordLines {
       if (auto fault = FindLineFault(line)) return fault;
       ReadDataRecord(line, record_);
       placer_.Place(record_, number);  // a record without data is passed over
+      s2RecordSeen_ = true;
       return std::nullopt;
     }
     if (!IsOtherRecord(line)) {
@@ -79,7 +80,7 @@ class RecordLines {
     LoadedImage image;
     image.areas = placer_.TakeAreas();
     image.dropped = placer_.TakeDropped();
-    image.dropped.otherRecords = others_.Entries();
+    image.dropped.otherRecords = others_.Entries(s2RecordSeen_);
     image.dropped.relocated = placer_.Relocated();
     image.highPageFill = placer_.HighPageFill();
     return image;
@@ -89,6 +90,7 @@ class RecordLines {
   RecordPlacer placer_;
   OtherRecordTally others_;
   DataRecord record_;
+  bool s2RecordSeen_ = false;
 };
 
 }  // namespace

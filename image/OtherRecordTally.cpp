@@ -44,11 +44,12 @@ void OtherRecordTally::Add(char type, std::int64_t count, std::int64_t line) {
   }
 }
 
-std::vector<OtherRecords> OtherRecordTally::Entries() const {
+std::vector<OtherRecords> OtherRecordTally::Entries(bool s2RecordsInFile) const {
+  const bool s3File = withData_[3].bytes > 0 && !s2RecordsInFile;
   std::vector<OtherRecords> entries;
   for (int index = 0; index < 10; ++index) {
     OtherRecords entry = withData_[index];
-    if (index == 7 && withData_[3].records == 0) Merge(entry, s7WithoutData_);
+    if (index == 7 && !s3File) Merge(entry, s7WithoutData_);
     if (entry.records > 0) entries.push_back(entry);
   }
   return entries;

@@ -136,6 +136,11 @@ TEST(SRecCatFiles, EveryByteIsPlacedOrReportedAndDamageShows) {
       {"a one-byte record beside a record announcing no data",
        mot::File({"S2030006F6", "S205000080007A"}),
        {}},
+      // Found by the fuzzer too: damaged to 7, the same record made an S7 of
+      // its normal length, silent in a file that also held an S3 record.
+      {"a one-byte record beside an S3 record announcing no data",
+       mot::File({"S3030006F6", "S205000080007A"}),
+       {}},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
