@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 // Everything here runs on the slot's own thread.
-class Slot::Worker {
+class Slot::Worker : private DownloadObserver {
  public:
   Worker(Slot& slot, SlotPortFactory ports, SlotRecorder recorder, QObject* station,
          SlotListener listener)
@@ -29,6 +29,7 @@ class Slot::Worker {
     ended_ = false;
     sending_ = false;
     portFailure_.clear();
+    endingReason_.clear();
     round_ = std::move(round);
     SetState(SlotState::Identifying);
 
@@ -44,6 +45,7 @@ class Slot::Worker {
     generico_ = std::make_unique<Generico>();
     window_ = std::make_unique<SlotWindow>();
     controller_ = std::make_unique<DownloadController>(*generico_, *port_.link, *window_);
+    controller_->SetObserver(this);
     window_->onTick = [this] { controller_->Tick(); };
     window_->onMessage = [this](const Message& message) { OnMessage(message); };
     window_->onUnload = [this](EndReason reason) { OnUnload(reason); };
@@ -93,13 +95,20 @@ class Slot::Worker {
   }
 
  private:
+  // The station has put the start on record already, before the "V".
+  bool DownloadStarting(const DownloadController&) override { return true; }
+  void DownloadEnded(const DownloadController&, const DownloadEnding& ending) override {
+    endingReason_ = ending.reason;
+  }
+
   void OnMessage(const Message& message) {
     const std::string& text = message.text;
     const std::string full = message.details.empty() ? text : text + ": " + message.details;
     if (text == kDownloadFinished) {
       End({slot_result::kSent, {}});
     } else if (text == kWriteFailed) {
-      End({slot_result::kWriteFailed, message.details});
+      // What became of the write, without the window's advice to the operator.
+      End({slot_result::kWriteFailed, endingReason_.empty() ? message.details : endingReason_});
     } else if (text == kDownloadRefused || text == kDownloadEmpty || text == kReadFailed) {
       End({slot_result::kRefused, full});
     } else if (text != "File Corretto" && portFailure_.empty()) {
@@ -182,6 +191,7 @@ class Slot::Worker {
   SlotRound round_;
   SlotState state_ = SlotState::Waiting;
   std::string portFailure_;
+  std::string endingReason_;
   bool ended_ = true;
   bool sending_ = false;
   Clock::time_point began_;

@@ -128,6 +128,8 @@ TEST_F(StationTest, ASlotsFailureIsItsOwn) {
   ASSERT_TRUE(WaitForRound(1));
   EXPECT_EQ(outcomes[2].result, "write_failed");
   EXPECT_NE(outcomes[2].reason.find("did not take"), std::string::npos) << outcomes[2].reason;
+  // The window's advice ("Connessione Hardware") means nothing at a station.
+  EXPECT_EQ(outcomes[2].reason.find("Connessione"), std::string::npos) << outcomes[2].reason;
   EXPECT_EQ(outcomes[3].result, "no_programmer");
   EXPECT_TRUE(DownloadWrites(3).empty());
   for (const int slot : {1, 4}) {
