@@ -116,3 +116,15 @@ CLI::Validator NotEmpty(const std::string& what) {
 std::string HelpOf(const CLI::App& app) {
   return app.get_formatter()->make_help(&app, FullName(app), CLI::AppFormatMode::Normal);
 }
+
+std::optional<ParseStop> ParseArguments(CLI::App& app, const char* program,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {program};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& error) {
+    return StopOf(app, error);
+  }
+  return std::nullopt;
+}

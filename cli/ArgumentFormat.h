@@ -1,7 +1,9 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 // What qz20-cli and qz20-sim share in reading their arguments with CLI11: the
 // look of the help, a usage line that names the options a command takes, and
@@ -32,6 +34,11 @@ struct ParseStop {
 // The outcome of a parse of `app` that threw `error`. The help and the usage
 // line are those of the command that was being read.
 ParseStop StopOf(const CLI::App& app, const CLI::ParseError& error);
+
+// Reads `arguments` (without the program's name) into `app`; the outcome when
+// the parse stopped before the end (a usage error, --help, --version).
+std::optional<ParseStop> ParseArguments(CLI::App& app, const char* program,
+                                        const std::vector<std::string>& arguments);
 
 // The usage line of `app` and the hint at its --help, for a problem found once
 // the arguments were read.

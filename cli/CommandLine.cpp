@@ -178,8 +178,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "timer and thread; a slot's failure is its own. Every board goes on record in the log\n"
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
       "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
-      ExitStatusText(kStation) +
-      "\n" + kEnvironment);
+      ExitStatusText(kStation) + "\n" + kEnvironment);
 
   CLI::App* udevCommand =
       AddCommand(app, "udev-rule", "print a udev rule for the USB programmers plugged in", 0);
@@ -196,15 +195,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
   helpCommand->add_option("COMMAND", helpTopic, "a command")->type_name("");
 
-  std::vector<const char*> argv = {kProgram};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::ParseError& error) {
-    const ParseStop stop = StopOf(app, error);
-    out << stop.out;
-    err << stop.err;
-    return stop.usageError ? kExitUsage : kExitOk;
+  if (const std::optional<ParseStop> stop = ParseArguments(app, kProgram, arguments)) {
+    out << stop->out;
+    err << stop->err;
+    return stop->usageError ? kExitUsage : kExitOk;
   }
   if (!app.remaining().empty()) {
     const std::string first = app.remaining().front();

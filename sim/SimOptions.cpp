@@ -134,13 +134,8 @@ ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
       ->type_name("FILE.mot")
       ->check(NotEmpty("a file name"));
 
-  std::vector<const char*> argv = {"qz20-sim"};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::ParseError& error) {
-    ParseStop stop = StopOf(app, error);
-    return {std::nullopt, std::move(stop.out), std::move(stop.err)};
+  if (std::optional<ParseStop> stop = ParseArguments(app, "qz20-sim", arguments)) {
+    return {std::nullopt, std::move(stop->out), std::move(stop->err)};
   }
   if (hangup->count() > 0) options.hangupAfter = hangupAfter;
   return {options, {}, {}};

@@ -46,16 +46,11 @@ StationWindowCommand ReadStationWindowArguments(const std::vector<std::string>& 
   app.get_option("--board")->description("the label of the first round");
   app.footer(kFooter);
 
-  std::vector<const char*> argv = {kProgram};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::ParseError& error) {
-    const ParseStop stop = StopOf(app, error);
+  if (const std::optional<ParseStop> stop = ParseArguments(app, kProgram, arguments)) {
     command.stop = true;
-    command.status = stop.usageError ? kExitUsage : kExitOk;
-    command.out = stop.out;
-    command.err = stop.err;
+    command.status = stop->usageError ? kExitUsage : kExitOk;
+    command.out = stop->out;
+    command.err = stop->err;
   }
   return command;
 }
