@@ -49,16 +49,6 @@ void ConsoleWindow::SetConnectionLabel(const std::string& caption, Rgb colour) {
   HeadlessWindow::SetConnectionLabel(caption, colour);
 }
 
-void ConsoleWindow::SetEnabled(WindowControl control, bool enabled) {
-  HeadlessWindow::SetEnabled(control, enabled);
-  if (onEnabled) onEnabled(control, enabled);
-}
-
-void ConsoleWindow::SetProgress(int percent) {
-  HeadlessWindow::SetProgress(percent);
-  if (onProgress) onProgress(percent);
-}
-
 void ConsoleWindow::Unload(EndReason reason) {
   tmrCheckConnection_.stop();
   timerlblAttendere_.stop();

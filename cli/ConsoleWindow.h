@@ -20,14 +20,10 @@ class ConsoleWindow : public HeadlessWindow {
   void SetTimerEnabled(WindowTimer timer, bool enabled) override;
   void SetTimerInterval(WindowTimer timer, int milliseconds) override;
   void SetConnectionLabel(const std::string& caption, Rgb colour) override;
-  void SetEnabled(WindowControl control, bool enabled) override;
-  void SetProgress(int percent) override;
   void Unload(EndReason reason) override;
 
   // Called before anything is printed (a progress bar ends its line).
   std::function<void()> beforeOutput;
-  std::function<void(WindowControl, bool)> onEnabled;
-  std::function<void(int)> onProgress;
 
  private:
   QTimer& QtTimer(WindowTimer timer) {

@@ -23,13 +23,17 @@ class HeadlessWindow : public WindowOperations {
   }
   void SetEnabled(WindowControl control, bool enabled) override {
     this->enabled[control] = enabled;
+    if (onEnabled) onEnabled(control, enabled);
   }
   void SetConnectionLabel(const std::string& caption, Rgb colour) override {
     connectionCaption = caption;
     connectionColour = colour;
   }
   void SetAttendereVisible(bool visible) override { attendereVisible = visible; }
-  void SetProgress(int percent) override { progress = percent; }
+  void SetProgress(int percent) override {
+    progress = percent;
+    if (onProgress) onProgress(percent);
+  }
   void ClearPorts() override { ports.clear(); }
   void AppendPort(const std::string& name) override { ports.push_back(name); }
   int PortCount() const override { return static_cast<int>(ports.size()); }
@@ -47,6 +51,9 @@ class HeadlessWindow : public WindowOperations {
   std::function<void(const Message&)> onMessage;
   // Called when the window is unloaded.
   std::function<void(EndReason)> onUnload;
+  // Called when a control is switched, and when the progress moves.
+  std::function<void(WindowControl, bool)> onEnabled;
+  std::function<void(int)> onProgress;
 
   std::vector<Message> messages;
   TimerState checkConnection{false, 100};

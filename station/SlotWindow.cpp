@@ -24,16 +24,6 @@ void SlotWindow::SetTimerInterval(WindowTimer timer, int milliseconds) {
   if (timer == WindowTimer::CheckConnection) tmrCheckConnection_.setInterval(milliseconds);
 }
 
-void SlotWindow::SetEnabled(WindowControl control, bool enabled) {
-  HeadlessWindow::SetEnabled(control, enabled);
-  if (onEnabled) onEnabled(control, enabled);
-}
-
-void SlotWindow::SetProgress(int percent) {
-  HeadlessWindow::SetProgress(percent);
-  if (onProgress) onProgress(percent);
-}
-
 void SlotWindow::Unload(EndReason reason) {
   StopTicks();
   HeadlessWindow::Unload(reason);

@@ -14,16 +14,12 @@ class SlotWindow : public HeadlessWindow {
 
   void SetTimerEnabled(WindowTimer timer, bool enabled) override;
   void SetTimerInterval(WindowTimer timer, int milliseconds) override;
-  void SetEnabled(WindowControl control, bool enabled) override;
-  void SetProgress(int percent) override;
   void Unload(EndReason reason) override;
 
   // Stops the ticks for good (a slot that ends or is stopped).
   void StopTicks();
 
   std::function<void()> onTick;
-  std::function<void(WindowControl, bool)> onEnabled;
-  std::function<void(int)> onProgress;
 
  private:
   QTimer tmrCheckConnection_;
