@@ -28,7 +28,7 @@ python3 - "$work/report.json" "$wall" "$user" "$sys" <<'PY' 2>/dev/null || jq . 
 import json, sys
 report = json.load(open(sys.argv[1]))
 wall, user, system = map(float, sys.argv[2:5])
-timing = report["timing"]
+timing = report["observed_timing"]
 ratio = timing["download_ms"] / timing["ideal_ms"]
 print(f"ticks {timing['ticks']}, writes {timing['writes']}")
 print(f"download {timing['download_ms']:.0f} ms, ideal {timing['ideal_ms']:.0f} ms: "

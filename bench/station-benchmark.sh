@@ -55,7 +55,7 @@ import json, sys
 work, slots = sys.argv[1], int(sys.argv[2])
 
 def line(name, report):
-    timing = report["timing"]
+    timing = report["observed_timing"]
     ratio = timing["download_ms"] / timing["ideal_ms"]
     gaps = timing["gap_ms"]
     print(f"{name:8} download {timing['download_ms']:7.0f} ms  ideal {timing['ideal_ms']:7.0f} ms"

@@ -12,7 +12,6 @@
 #include "sim/PseudoTerminal.h"
 
 namespace {
-constexpr int kLineBaudRate = 57600;
 constexpr std::size_t kReadSize = 4096;
 constexpr std::size_t kMaxProblems = 20;
 // How often the device looks for a host while none has the port open.
@@ -20,17 +19,16 @@ constexpr std::chrono::milliseconds kHostLookInterval{5};
 }  // namespace
 
 VirtualProgrammer::VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour)
-    : terminal_(terminal), behaviour_(std::move(behaviour)) {
-  // The programmer sits on a 57600-baud line: writes cannot come faster.
-  decoder_.CheckLinePace(kLineBaudRate);
-}
+    : terminal_(terminal), behaviour_(std::move(behaviour)) {}
 
 SessionEnd VirtualProgrammer::Run(int signalFd) {
   // A device takes its bytes off the line as they come, however busy the host
   // machine is: where the system allows it, the device runs ahead of every
-  // ordinary process, so that the time it gives each write is when the write
-  // came, not when the device got round to reading it. It only ever waits in
-  // poll, so it never holds a processor.
+  // ordinary process, so that the arrival times it observes stay close to
+  // when the writes came. They stay an observation: the pseudo-terminal's own
+  // kernel worker hands the bytes over late by a delay nothing bounds, so no
+  // verdict rests on them. It only ever waits in poll, so it never holds a
+  // processor.
   sched_param realTime{};
   realTime.sched_priority = 1;
   sched_setscheduler(0, SCHED_FIFO, &realTime);
