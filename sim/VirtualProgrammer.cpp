@@ -10,6 +10,7 @@
 
 #include "control/DownloadController.h"
 #include "sim/PseudoTerminal.h"
+#include "sim/SignalWatch.h"
 
 namespace {
 constexpr std::size_t kReadSize = 4096;
@@ -19,9 +20,9 @@ constexpr std::chrono::milliseconds kHostLookInterval{5};
 }  // namespace
 
 VirtualProgrammer::VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour)
-    : terminal_(terminal), behaviour_(std::move(behaviour)) {}
+    : terminal_(terminal), behaviour_(std::move(behaviour)), booted_(!behaviour_.slowBoot) {}
 
-SessionEnd VirtualProgrammer::Run(int signalFd) {
+SessionEnd VirtualProgrammer::Run(SignalWatch& signals) {
   // A device takes its bytes off the line as they come, however busy the host
   // machine is: where the system allows it, the device runs ahead of every
   // ordinary process, so that the arrival times it observes stay close to
@@ -37,15 +38,18 @@ SessionEnd VirtualProgrammer::Run(int signalFd) {
   for (;;) {
     const Clock::time_point now = Clock::now();
     SendDueReplies(now);
+    // Answers held until the programmer boots keep no session alive.
+    const bool answering = booted_ && !repliesDue_.empty();
     Clock::time_point wakeAt = lastByte_ + behaviour_.idleTimeout;
-    if (repliesDue_.empty() && now >= wakeAt) break;
-    if (!repliesDue_.empty()) wakeAt = std::min(wakeAt, repliesDue_.front());
+    if (!answering && now >= wakeAt) break;
+    if (answering) wakeAt = std::min(wakeAt, repliesDue_.front());
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
     // A hung-up master is always ready, so while no host has the port open it
     // is not watched but looked at again shortly.
     if (hostAbsent_) wait = std::min(wait, kHostLookInterval);
 
-    pollfd watched[2] = {{hostAbsent_ ? -1 : terminal_.Master(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    pollfd watched[2] = {{hostAbsent_ ? -1 : terminal_.Master(), POLLIN, 0},
+                         {signals.Fd(), POLLIN, 0}};
     const int ready =
         poll(watched, 2, static_cast<int>(std::clamp<long long>(wait.count(), 0, 60000)));
     if (ready < 0) {
@@ -54,7 +58,7 @@ SessionEnd VirtualProgrammer::Run(int signalFd) {
       end = SessionEnd::Failure;
       break;
     }
-    if (watched[1].revents & POLLIN) {
+    if ((watched[1].revents & POLLIN) && TakeSignals(signals)) {
       end = SessionEnd::Signal;
       break;
     }
@@ -112,12 +116,29 @@ bool VirtualProgrammer::ReadBurst() {
   return true;
 }
 
+bool VirtualProgrammer::TakeSignals(SignalWatch& signals) {
+  bool end = false;
+  for (int signal = signals.Take(); signal != 0; signal = signals.Take()) {
+    if (signal != SIGUSR1) {
+      end = true;
+    } else if (!booted_) {
+      booted_ = true;
+      Tell("booted");
+    }
+  }
+  return end;
+}
+
 void VirtualProgrammer::SendDueReplies(Clock::time_point now) {
-  while (!repliesDue_.empty() && repliesDue_.front() <= now) {
+  while (booted_ && !repliesDue_.empty() && repliesDue_.front() <= now) {
     repliesDue_.pop_front();
     const std::string& reply = behaviour_.reply;
+    if (reply.empty()) continue;
     // Nobody listens: the answer is lost, and not kept for the next opener.
-    if (reply.empty() || !terminal_.HostPresent()) continue;
+    if (!terminal_.HostPresent()) {
+      Tell("an answer to \"V\" was lost: no host had the port open");
+      continue;
+    }
     // One write: the host reads the answer as one burst.
     const ssize_t written = write(terminal_.Master(), reply.data(), reply.size());
     if (written == static_cast<ssize_t>(reply.size())) {
@@ -128,6 +149,10 @@ void VirtualProgrammer::SendDueReplies(Clock::time_point now) {
                           " bytes): " + (written < 0 ? std::strerror(errno) : "short write"));
     }
   }
+}
+
+void VirtualProgrammer::Tell(const std::string& text) {
+  if (behaviour_.note) behaviour_.note(text);
 }
 
 void VirtualProgrammer::Capture(const std::uint8_t* bytes, std::size_t count) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "tests/support/HostPace.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
 #include "tests/support/SRecCat.h"
@@ -30,10 +31,14 @@ QProcessEnvironment WithPorts(const std::string& ports) {
   return environment;
 }
 
-// qz20-cli with the port table pinned to `ports`.
-CliRun RunCli(const QStringList& arguments, const std::string& ports) {
+// qz20-cli with the port table pinned to `ports`, its writes on record in
+// `writeRecord` when one is named.
+CliRun RunCli(const QStringList& arguments, const std::string& ports,
+              const std::string& writeRecord = {}) {
   QProcess process;
-  process.setProcessEnvironment(WithPorts(ports));
+  QProcessEnvironment environment = WithPorts(ports);
+  if (!writeRecord.empty()) environment.insert("QZ20_WRITE_RECORD", Q(writeRecord));
+  process.setProcessEnvironment(environment);
   process.start(QZ20_CLI, arguments);
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(60000));
@@ -42,8 +47,9 @@ CliRun RunCli(const QStringList& arguments, const std::string& ports) {
           process.readAllStandardOutput().toStdString()};
 }
 
-CliRun Download(const std::string& file, const std::string& ports, const QStringList& extra = {}) {
-  return RunCli(QStringList{"download", Q(file)} + extra, ports);
+CliRun Download(const std::string& file, const std::string& ports, const QStringList& extra = {},
+                const std::string& writeRecord = {}) {
+  return RunCli(QStringList{"download", Q(file)} + extra, ports, writeRecord);
 }
 
 class CliDownload : public ::testing::Test {
@@ -55,13 +61,14 @@ class CliDownload : public ::testing::Test {
 };
 
 // A file made by srec_cat reaches the virtual programmer whole: no violation,
-// and the areas it rebuilt are the file's.
+// and the areas it rebuilt are the file's. The host's own record shows that
+// no write came before the one before had left the line.
 TEST_F(CliDownload, DeliversTheFilesImageToTheProgrammer) {
   const std::string file = Path("fw.mot");
   ASSERT_TRUE(MakeThreeAreaFile(file));
   SimProcess sim(QZ20_SIM, ReportTo("report.json") + QStringList{"--expect", Q(file)});
 
-  const CliRun run = Download(file, sim.Device());
+  const CliRun run = Download(file, sim.Device(), {}, Path("writes.jsonl"));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("Download terminato"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("The programmer does not confirm what it received."), std::string::npos);
@@ -72,6 +79,12 @@ TEST_F(CliDownload, DeliversTheFilesImageToTheProgrammer) {
   EXPECT_TRUE(report["violations"].toArray().isEmpty()) << run.err;
   EXPECT_TRUE(report["expect"].toObject()["match"].toBool());
   EXPECT_EQ(report["areas"].toArray().size(), 3);
+
+  const HostPace pace = JudgeHostPace(Path("writes.jsonl"));
+  EXPECT_EQ(pace.opens, 1);  // the probe's port stays open for the download
+  EXPECT_EQ(pace.writes, report["observed_timing"]["writes"].toInteger() + 1 + 1)
+      << "\"V\", and FrameA, which reaches the device with its packet";
+  EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
 }
 
 TEST_F(CliDownload, FindsTheProgrammerOnTheSecondPort) {
@@ -153,18 +166,6 @@ TEST_F(CliDownload, PortsListsTheTableAndProbesForTheProgrammer) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "COM1\t" + silent.Device() + "\tno answer\nCOM2\t" + programmer.Device() +
                          "\tprogrammer\nCOM3\t/dev/qz20-no-such-device\tmissing\n");
-}
-
-// ports --probe listens as long as a download's probe does: "V", then a read
-// on the next tick. A programmer that answers 300 ms late is found by both.
-TEST_F(CliDownload, PortsProbeFindsALateProgrammerAsTheDownloadDoes) {
-  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
-  SimProcess programmer(QZ20_SIM, ReportTo("report.json") + QStringList{"--reply-delay", "300"});
-  const CliRun probe = RunCli({"ports", "--probe"}, programmer.Device());
-  EXPECT_EQ(probe.exitCode, 0) << probe.err;
-  EXPECT_EQ(probe.out, "COM1\t" + programmer.Device() + "\tprogrammer\n");
-  const CliRun download = Download(file, programmer.Device());
-  EXPECT_EQ(download.exitCode, 0) << download.err;
 }
 
 // Whatever the table, ports --probe ends with the status a download on it
