@@ -86,7 +86,8 @@ class StationRun {
       Start(options_.board, {});
     } else {
       // Every round waits for its trigger: the first as every later one.
-      station_.WatchReplugs([this](int slot) { Trigger({}, {slot}); });
+      station_.WatchReplugs([this](int slot) { Trigger({}, {slot}); },
+                            [this](int slot) { Unplugged(slot); });
       stdin_ =
           std::make_unique<LineTrigger>([this](const std::string& line) { Trigger(line, {}); });
       if (!options_.board.empty()) Trigger(options_.board, {});
@@ -159,6 +160,12 @@ class StationRun {
     printer_.Note("waiting",
                   "Waiting for the next board: press Enter (or scan its label), or "
                   "plug a slot's programmer in again; Ctrl-C ends.");
+  }
+
+  void Unplugged(int slot) {
+    printer_.Note("unplugged", "Slot " + std::to_string(slot) + " (" + station_.Setup(slot).port +
+                                   "): the programmer is unplugged; plugged in again, it starts "
+                                   "its slot's round.");
   }
 
   void OnSignal(int signal) {

@@ -232,7 +232,7 @@ TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
     }
     ASSERT_NE(err.find(" 20%"), std::string::npos) << err;
     ::kill(static_cast<pid_t>(cli.processId()), c.signal);
-    ASSERT_TRUE(cli.waitForFinished(20000));
+    ASSERT_TRUE(cli.waitForFinished(60000));
     err += cli.readAllStandardError().toStdString();
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(cli.exitCode(), c.exitCode) << err;

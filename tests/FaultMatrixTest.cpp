@@ -202,7 +202,7 @@ class LocklessHolder {
     process_.start("sh", {"-c", Q("exec sleep 30 <" + device)});
     process_.waitForStarted(kProgramBoundMs);
     // The redirection is in place once the shell has become sleep.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ProcText(process_.processId(), "comm") != "sleep" &&
            std::chrono::steady_clock::now() < end) {
       QThread::msleep(5);

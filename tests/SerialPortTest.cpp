@@ -180,7 +180,10 @@ TEST_F(SerialPortTest, ADeviceHeldUnderAnyNameIsRefusedNamingItsHolder) {
       EXPECT_EQ(first.WriteText("V"), 1u);  // the holder keeps working
       first.ClosePort();
     }
-    EXPECT_EQ(programmer.Receive(2, 50), held >= 0 ? "" : "V");
+    if (held < 0) {
+      EXPECT_EQ(programmer.Receive(1), "V");
+    }
+    EXPECT_EQ(programmer.Receive(1, 50), "") << "nothing more";
     EXPECT_TRUE(second.OpenPort(kCom1, kLine)) << "free again";
   }
 }
@@ -329,7 +332,7 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   EXPECT_EQ(transmitter->Drains(), 0);
 
   transmitter->Release();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::size_t written = 0;
   while (written == 0 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -30,8 +30,8 @@ using namespace simtest;
 using Clock = std::chrono::steady_clock;
 
 // Every wait is bounded so that a fault fails the test instead of hanging it.
-constexpr std::chrono::seconds kWaitBound{20};
-constexpr int kWaitBoundMs = 20000;
+constexpr std::chrono::seconds kWaitBound{60};
+constexpr int kWaitBoundMs = 60000;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 

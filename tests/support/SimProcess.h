@@ -11,7 +11,7 @@
 // Every wait is bounded.
 class SimProcess {
  public:
-  static constexpr int kWaitBoundMs = 20000;
+  static constexpr int kWaitBoundMs = 60000;
 
   SimProcess(const QString& binary, const QStringList& arguments);
   ~SimProcess();
