@@ -16,7 +16,7 @@ if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
   exit 64
 fi
 
-bash scripts/build.sh
+bash scripts/build.sh >&2
 
 work="$(mktemp -d)"
 busy=()
