@@ -31,7 +31,7 @@ srec_cat -generate 0x20000 0x30000 -random -o "$work/image.mot" \
 # start_sim NAME: a virtual programmer whose report goes to NAME.json; sets `device`.
 start_sim() {
   "$build_dir/app/qz20-sim" --report "$work/$1.json" --idle-timeout 600 \
-    --expect "$work/image.mot" > "$work/$1.out" &
+    --expect "$work/image.mot" > "$work/$1.out" 2> "$work/$1.err" &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$work/$1.out" ] && break; sleep 0.1; done
   device="$(head -n 1 "$work/$1.out")"

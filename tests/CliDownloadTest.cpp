@@ -11,6 +11,7 @@
 #include "tests/support/HostPace.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProcessOutput.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -207,7 +208,9 @@ TEST_F(CliDownload, PortsProbeAgreesWithTheDownload) {
 // Ctrl-C or SIGTERM in the middle of a download stops it between two writes.
 // The message says how far it got, in writes and in bytes, which are exactly
 // the bytes the programmer received, and that the programmer holds a partial
-// image.
+// image. The download is frozen while the signal is sent, once it has said
+// 20 % and before it has ended, so that the signal surely comes mid-download
+// however busy the machine; a test too slow to catch it tries again.
 TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 8000, 32)));
   ASSERT_EQ(RunCli({"capture", Q(file), "-o", Q(Path("wire.bin"))}, "").exitCode, 0);
@@ -219,55 +222,62 @@ TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
   } cases[] = {{SIGINT, 130, "Ctrl-C (SIGINT)"}, {SIGTERM, 143, "SIGTERM"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SimProcess sim(QZ20_SIM, ReportTo("report.json"));
-    QProcess cli;
-    cli.setProcessEnvironment(WithPorts(sim.Device()));
-    cli.start(QZ20_CLI, {"download", Q(file), "--log", Q(Path("log.jsonl"))});
-    std::string err;
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (err.find(" 20%") == std::string::npos && cli.state() != QProcess::NotRunning &&
-           std::chrono::steady_clock::now() < bound) {
-      cli.waitForReadyRead(100);
-      err += cli.readAllStandardError().toStdString();
+    bool caught = false;
+    for (int attempt = 1; attempt <= 3 && !caught; ++attempt) {
+      SCOPED_TRACE("attempt " + std::to_string(attempt));
+      std::filesystem::remove(Path("log.jsonl"));
+      SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+      QProcess cli;
+      cli.setProcessEnvironment(WithPorts(sim.Device()));
+      cli.start(QZ20_CLI, {"download", Q(file), "--log", Q(Path("log.jsonl"))});
+      cli.closeWriteChannel();
+      OutputWatch said(cli, QProcess::StandardError);
+      ASSERT_TRUE(said.WaitFor(" 20%")) << said.Text();
+      caught =
+          Freeze(cli.processId()) && said.Text().find("Download terminato") == std::string::npos;
+      if (caught) ::kill(static_cast<pid_t>(cli.processId()), c.signal);
+      Thaw(cli.processId());
+      ASSERT_TRUE(cli.waitForFinished(60000));
+      if (!caught) continue;
+      const std::string err = said.Text();
+      EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << err;
+      EXPECT_EQ(cli.exitCode(), c.exitCode) << err;
+
+      std::smatch found;
+      ASSERT_TRUE(std::regex_search(
+          err, found,
+          std::regex(R"(Download interrupted by (.+) after (\d+) of (\d+) writes \((\d+) %\), )"
+                     R"((\d+) of (\d+) bytes\.\n)")))
+          << err;
+      const long long writes = std::stoll(found[2]), planned = std::stoll(found[3]);
+      const long long bytes = std::stoll(found[5]);
+      EXPECT_EQ(found[1], c.name);
+      EXPECT_GT(writes, 0);
+      EXPECT_LT(writes, planned);
+      EXPECT_EQ(std::stoll(found[4]), writes * 100 / planned);
+      EXPECT_EQ(std::stoll(found[6]), wireBytes);
+      EXPECT_NE(err.find("The programmer holds a partial image: it may need a reset"),
+                std::string::npos)
+          << err;
+      EXPECT_EQ(err.find("Download terminato"), std::string::npos) << err;
+
+      // What the programmer received; its verdict is no matter here, since a
+      // frozen host pauses the download for as long as the test takes.
+      sim.Finish(true);
+      const QJsonObject report = ReadSimReport(Path("report.json"));
+      EXPECT_EQ(report["bytes_received"].toInteger(), 1 + bytes) << "\"V\", then the download";
+
+      // The log says the same: interrupted, by what, and how far it got.
+      const std::vector<QJsonObject> records = ReadLogRecords(Path("log.jsonl"));
+      ASSERT_FALSE(records.empty());
+      const QJsonObject& end = records.back();
+      EXPECT_EQ(end["result"], "interrupted");
+      EXPECT_TRUE(end["reason"].toString().startsWith(c.name))
+          << end["reason"].toString().toStdString();
+      EXPECT_EQ(end["writes"].toInteger(), writes);
+      EXPECT_EQ(end["bytes"].toInteger(), bytes);
     }
-    ASSERT_NE(err.find(" 20%"), std::string::npos) << err;
-    ::kill(static_cast<pid_t>(cli.processId()), c.signal);
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    err += cli.readAllStandardError().toStdString();
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(cli.exitCode(), c.exitCode) << err;
-
-    std::smatch said;
-    ASSERT_TRUE(std::regex_search(
-        err, said,
-        std::regex(R"(Download interrupted by (.+) after (\d+) of (\d+) writes \((\d+) %\), )"
-                   R"((\d+) of (\d+) bytes\.\n)")))
-        << err;
-    const long long writes = std::stoll(said[2]), planned = std::stoll(said[3]);
-    const long long bytes = std::stoll(said[5]);
-    EXPECT_EQ(said[1], c.name);
-    EXPECT_GT(writes, 0);
-    EXPECT_LT(writes, planned);
-    EXPECT_EQ(std::stoll(said[4]), writes * 100 / planned);
-    EXPECT_EQ(std::stoll(said[6]), wireBytes);
-    EXPECT_NE(err.find("The programmer holds a partial image: it may need a reset"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(err.find("Download terminato"), std::string::npos) << err;
-
-    EXPECT_EQ(sim.Finish(true), 0);
-    const QJsonObject report = ReadSimReport(Path("report.json"));
-    EXPECT_EQ(report["bytes_received"].toInteger(), 1 + bytes) << "\"V\", then the download";
-
-    // The log says the same: interrupted, by what, and how far it got.
-    const std::vector<QJsonObject> records = ReadLogRecords(Path("log.jsonl"));
-    ASSERT_FALSE(records.empty());
-    const QJsonObject& end = records.back();
-    EXPECT_EQ(end["result"], "interrupted");
-    EXPECT_TRUE(end["reason"].toString().startsWith(c.name))
-        << end["reason"].toString().toStdString();
-    EXPECT_EQ(end["writes"].toInteger(), writes);
-    EXPECT_EQ(end["bytes"].toInteger(), bytes);
+    EXPECT_TRUE(caught) << "the download always ended before the test could interrupt it";
   }
 }
 

@@ -287,7 +287,7 @@ class StuckTransmitter {
  public:
   int Drain() {
     std::unique_lock lock(mutex_);
-    released_.wait_for(lock, std::chrono::seconds(20), [&] { return free_; });
+    released_.wait_for(lock, std::chrono::seconds(60), [&] { return free_; });
     ++drains_;
     return 0;
   }
