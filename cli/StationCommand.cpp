@@ -9,6 +9,7 @@
 #include "cli/CommandLine.h"
 #include "cli/InterruptWatch.h"
 #include "cli/StationPrinter.h"
+#include "serial/WriteRecord.h"
 #include "station/SerialSlotPort.h"
 #include "station/Station.h"
 #include "station/StationRecorder.h"
@@ -219,6 +220,9 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
     err << "Warning: " << warning << '\n';
   err << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
       << "; log " << startup.log->Path() << '\n';
+  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
+    err << "Warning: " << problem << ".\n";
+  }
 
   // Before the slots' threads start, so that they inherit the held signals.
   InterruptWatch interrupts;

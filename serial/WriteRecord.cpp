@@ -41,6 +41,12 @@ std::unique_ptr<WriteRecord> WriteRecord::FromEnvironment() {
   return std::make_unique<WriteRecord>(path);
 }
 
+std::string WriteRecord::EnvironmentProblem() {
+  const std::unique_ptr<WriteRecord> record = FromEnvironment();
+  if (!record || record->Error().empty()) return {};
+  return "QZ20_WRITE_RECORD " + record->Error() + ": the writes are not recorded";
+}
+
 WriteRecord::WriteRecord(const std::string& path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) error_ = path + ": " + std::strerror(errno);

@@ -32,6 +32,9 @@ class WriteRecord {
  public:
   // The file that QZ20_WRITE_RECORD names; none when it is unset or empty.
   static std::unique_ptr<WriteRecord> FromEnvironment();
+  // Why the file that QZ20_WRITE_RECORD names cannot take the record, for a
+  // program to say so once at its start; empty when it can or none is named.
+  static std::string EnvironmentProblem();
 
   // Appends to `path`, made when missing. A file that cannot be opened
   // records nothing; Error() says why.

@@ -88,6 +88,20 @@ TEST_F(CliDownload, DeliversTheFilesImageToTheProgrammer) {
   EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
 }
 
+// The record of the writes only serves the proof of the pace: one that
+// cannot be written is named once, and the download goes on.
+TEST_F(CliDownload, AWriteRecordThatCannotBeWrittenIsNamedAndTheDownloadGoesOn) {
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+  const std::string record = Path("no-such-folder") + "/writes.jsonl";
+  const CliRun run = Download(file, sim.Device(), {}, record);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("Warning: QZ20_WRITE_RECORD " + record +
+                         ": No such file or directory: the writes are not recorded.\n"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(CliDownload, FindsTheProgrammerOnTheSecondPort) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 300, 32)));
   SimProcess silent(QZ20_SIM, ReportTo("silent.json") + QStringList{"--silent"});
