@@ -59,6 +59,7 @@ SessionEnd VirtualProgrammer::Run(SignalWatch& signals) {
       break;
     }
     if ((watched[1].revents & POLLIN) && TakeSignals(signals)) {
+      TakeWhatIsLeft();
       end = SessionEnd::Signal;
       break;
     }
@@ -114,6 +115,18 @@ bool VirtualProgrammer::ReadBurst() {
   }
   SendDueReplies(now);
   return true;
+}
+
+void VirtualProgrammer::TakeWhatIsLeft() {
+  // Every byte the host wrote before the session was ended is on the line:
+  // a busy machine may not have let the device read it yet. A read of the
+  // master first moves what the pseudo-terminal still holds, so reading until
+  // nothing comes takes them all.
+  for (;;) {
+    if (behaviour_.hangupAfter && received_ >= *behaviour_.hangupAfter) return;
+    const std::int64_t before = received_;
+    if (!ReadBurst() || received_ == before) return;
+  }
 }
 
 bool VirtualProgrammer::TakeSignals(SignalWatch& signals) {

@@ -65,6 +65,8 @@ class VirtualProgrammer {
   void SendDueReplies(Clock::time_point now);
   // Takes the pending signals; true when one ends the session.
   bool TakeSignals(SignalWatch& signals);
+  // Reads what the host wrote before the session ended and is not read yet.
+  void TakeWhatIsLeft();
   void Tell(const std::string& text);
   void Capture(const std::uint8_t* bytes, std::size_t count);
 

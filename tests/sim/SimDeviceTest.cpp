@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "tests/sim/SimTestImages.h"
 #include "tests/support/ExpectedDownload.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProcessOutput.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -164,6 +166,36 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
     EXPECT_EQ(report["expect"]["match"].toBool(), run.exitCode == 0);
     EXPECT_EQ(report["expect"]["differences"].toArray().isEmpty(), run.exitCode == 0);
   }
+}
+
+// Bytes the host wrote before the session was ended are on the line, and the
+// device takes them all before it reports, however late it got round to
+// reading them: here it is frozen while the host writes and the end comes.
+TEST(SimDevice, TakesEveryByteWrittenBeforeTheSessionEnds) {
+  TempDir dir;
+  const std::string d = dir.Path().string() + "/";
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  ASSERT_EQ(RunShell(std::string(QZ20_CLI) + " capture " + file + " -o " + d +
+                     "download.bin 2>/dev/null"),
+            0);
+  Bytes sent = {'V'};
+  const Bytes download = ReadBytes(dir, "download.bin");
+  sent.insert(sent.end(), download.begin(), download.end());
+  SimProcess sim(QZ20_SIM, {"--report", Q(d + "report.json"), "--capture", Q(d + "capture.bin"),
+                            "--expect", Q(file)});
+  const int port = OpenRaw(sim.Device());
+  ASSERT_GE(port, 0) << std::strerror(errno);
+
+  ASSERT_TRUE(Freeze(sim.Pid()));
+  WriteAll(port, sent);
+  ::kill(static_cast<pid_t>(sim.Pid()), SIGTERM);
+  Thaw(sim.Pid());
+  EXPECT_EQ(sim.Finish(false), 0);
+  close(port);
+  EXPECT_EQ(ReadBytes(dir, "capture.bin"), sent);
+  const QJsonObject report = ReadReport(dir);
+  EXPECT_TRUE(report["expect"]["match"].toBool());
+  EXPECT_EQ(report["violations"].toArray(), QJsonArray());
 }
 
 // What the device answers to "V"; the host sets nothing on the line here, so
