@@ -18,6 +18,8 @@ constexpr const char* kHelp =
     "  QZ20_PORTS=DEV1:DEV2:...  sets the port table (COM1 is DEV1)\n"
     "  QZ20_LOG=FILE             the log of every download\n"
     "                            (else ~/.local/share/qz20/downloads.jsonl)\n"
+    "  QZ20_WRITE_RECORD=FILE    appends each write's entry into and return from\n"
+    "                            write() (JSON lines): the proof of the line's pace\n"
     "\n"
     "Exit status:\n"
     "  0    closed with EXIT or by the window manager\n"

@@ -15,6 +15,9 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the window's unload sets the exit status
   Generico generico;
+  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
+    std::cerr << "qz20: " << problem << ".\n";
+  }
   PortTable ports = PortTable::FromSystem();
   frmSchermataPrincipale window(generico, ports);
   SerialPort port(ports);

@@ -62,6 +62,10 @@ constexpr const char* kEnvironment =
 constexpr const char* kLogEnvironment =
     "Environment: QZ20_LOG=FILE sets the download log (the default is\n"
     "  qz20/downloads.jsonl in the user's data folder).\n";
+constexpr const char* kWriteRecordEnvironment =
+    "Environment: QZ20_WRITE_RECORD=FILE appends, per write to a programmer, the\n"
+    "  times it entered and left the system's write() (JSON lines): the proof of\n"
+    "  the line's pace.\n";
 
 std::string ExitStatusText(unsigned command) {
   std::string text = "Exit status:\n";
@@ -116,7 +120,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "through the QZ20 programmer.\n",
       kProgram);
   SetUpArguments(app, std::string(kProgram) + " " + QZ20_VERSION);
-  app.footer(std::string(kEnvironment) + kLogEnvironment + "\n" + ExitStatusText(kEveryCommand));
+  app.footer(std::string(kEnvironment) + kLogEnvironment + kWriteRecordEnvironment + "\n" +
+             ExitStatusText(kEveryCommand));
   app.require_subcommand(0, 1);
   // An unknown command is named below.
   app.allow_extras();
@@ -160,7 +165,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   downloadCommand->footer(
       "Every download gets a start and an end record in the download log. Ctrl-C stops\n"
       "the download between two writes and says how far it got.\n\n" +
-      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment);
+      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment + kWriteRecordEnvironment);
 
   PortsOptions ports;
   CLI::App* portsCommand =
@@ -178,7 +183,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "timer and thread; a slot's failure is its own. Every board goes on record in the log\n"
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
       "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
-      ExitStatusText(kStation) + "\n" + kEnvironment);
+      ExitStatusText(kStation) + "\n" + kEnvironment + kWriteRecordEnvironment);
 
   CLI::App* udevCommand =
       AddCommand(app, "udev-rule", "print a udev rule for the USB programmers plugged in", 0);

@@ -129,6 +129,9 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   }
   InterruptWatch interrupts;
   ConsoleWindow window(err);
+  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
+    err << "Warning: " << problem << ".\n";
+  }
   SerialPort link(table);
   DownloadController controller(generico, link, window);
   controller.SetObserver(&recorder);

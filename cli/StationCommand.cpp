@@ -9,6 +9,7 @@
 #include "cli/CommandLine.h"
 #include "cli/InterruptWatch.h"
 #include "cli/StationPrinter.h"
+#include "serial/WriteRecord.h"
 #include "station/SerialSlotPort.h"
 #include "station/Station.h"
 #include "station/StationRecorder.h"
@@ -86,7 +87,8 @@ class StationRun {
       Start(options_.board, {});
     } else {
       // Every round waits for its trigger: the first as every later one.
-      station_.WatchReplugs([this](int slot) { Trigger({}, {slot}); });
+      station_.WatchReplugs([this](int slot) { Trigger({}, {slot}); },
+                            [this](int slot) { Unplugged(slot); });
       stdin_ =
           std::make_unique<LineTrigger>([this](const std::string& line) { Trigger(line, {}); });
       if (!options_.board.empty()) Trigger(options_.board, {});
@@ -161,6 +163,12 @@ class StationRun {
                   "plug a slot's programmer in again; Ctrl-C ends.");
   }
 
+  void Unplugged(int slot) {
+    printer_.Note("unplugged", "Slot " + std::to_string(slot) + " (" + station_.Setup(slot).port +
+                                   "): the programmer is unplugged; plugged in again, it starts "
+                                   "its slot's round.");
+  }
+
   void OnSignal(int signal) {
     signal_ = signal;
     if (!station_.RoundRunning()) {
@@ -212,6 +220,9 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
     err << "Warning: " << warning << '\n';
   err << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
       << "; log " << startup.log->Path() << '\n';
+  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
+    err << "Warning: " << problem << ".\n";
+  }
 
   // Before the slots' threads start, so that they inherit the held signals.
   InterruptWatch interrupts;

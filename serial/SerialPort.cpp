@@ -64,7 +64,7 @@ QSerialPort::StopBits ToStopBits(double stopBits) {
 int SerialPort::DrainOutput(int fd) { return ::tcdrain(fd); }
 
 SerialPort::SerialPort(const PortTable& table, BoundedDrain::DrainFunction drain)
-    : table_(table), drain_(std::move(drain)) {}
+    : table_(table), drain_(std::move(drain)), record_(WriteRecord::FromEnvironment()) {}
 
 SerialPort::~SerialPort() { ClosePort(); }
 
@@ -140,6 +140,11 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
     return false;
   }
   port_->clear();
+  // A new line: nothing of this port is on it yet.
+  lineFreeAt_ = {};
+  openDevice_ = *device;
+  openedAt_ = Clock::now();
+  writesSinceOpen_ = 0;
   return true;
 }
 
@@ -180,18 +185,27 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
   std::copy(bytes.begin(), bytes.end(), ioBuffer_.begin());
   ioBuffer_[bytes.size()] = 0;
 
+  // The bytes of the write before must have had their time on the line. A
+  // write that returned early (its drain failed) has not waited for them.
+  std::this_thread::sleep_until(lineFreeAt_);
   const auto count = static_cast<qint64>(bytes.size());
   const milliseconds allowed = kWriteConstant + milliseconds(bytes.size());
-  const Clock::time_point handed = Clock::now();
-  const auto deadline = handed + allowed;
-  // The line carries 10 bits a byte: these bytes cannot have left before then.
-  lineFreeAt_ =
-      std::max(lineFreeAt_, handed) +
-      std::chrono::microseconds(count * 10 * 1000000 / std::max<qint32>(port_->baudRate(), 1));
+  const auto deadline = Clock::now() + allowed;
   // Straight to the driver, without Qt's own write buffer and its event
   // loop: the bytes are in the driver's queue, or the reason why not is known.
-  const std::size_t handedOver = HandOver(static_cast<std::size_t>(count), deadline);
+  TimedWrite timed{openDevice_, openedAt_, writesSinceOpen_, 0, {}, {}, {}};
+  const std::size_t handedOver = HandOver(static_cast<std::size_t>(count), deadline, timed);
   const auto written = handedOver;
+  if (timed.entry != Clock::time_point{}) {
+    // The line carries 10 bits a byte. Counted from the return of write(),
+    // never from before it: the call itself may be delayed by any time.
+    timed.bytes = handedOver;
+    timed.line = std::chrono::nanoseconds(static_cast<std::int64_t>(handedOver) * 10 *
+                                          1'000'000'000 / std::max<qint32>(port_->baudRate(), 1));
+    lineFreeAt_ = timed.exit + timed.line;
+    ++writesSinceOpen_;
+    if (record_) record_->Add(timed);
+  }
   const qint64 unsent = count - static_cast<qint64>(handedOver);
   lastWriteFailure_ = {};
   if (unsent > 0) {
@@ -210,13 +224,16 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
   return written;
 }
 
-std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline) {
+std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline, TimedWrite& write) {
   const int fd = port_->handle();
   handOverError_ = 0;
   std::size_t handedOver = 0;
   bool lastTry = false;
   while (handedOver < count) {
+    const Clock::time_point entry = Clock::now();
     const ssize_t taken = ::write(fd, ioBuffer_.data() + handedOver, count - handedOver);
+    write.exit = Clock::now();
+    if (write.entry == Clock::time_point{}) write.entry = entry;
     if (taken > 0) {
       handedOver += static_cast<std::size_t>(taken);
       continue;

@@ -9,6 +9,7 @@
 
 #include "serial/BoundedDrain.h"
 #include "serial/SerialLink.h"
+#include "serial/WriteRecord.h"
 
 class QSerialPort;
 class PortTable;
@@ -20,6 +21,11 @@ class PortTable;
 // operation can hang on a silent, stuck or vanished device. Open failures are
 // values (LastOpenFailure) with the device, the system's reason and a hint;
 // the layers above make the operator's messages from them.
+//
+// A write never enters the system's write() before the bytes of the one
+// before have had their time on the line, counted from when that write()
+// returned, and (on a real adapter) the driver has said they left. With
+// QZ20_WRITE_RECORD set, every write goes on the host's write record.
 class SerialPort : public SerialLink {
  public:
   explicit SerialPort(const PortTable& table, BoundedDrain::DrainFunction drain = DrainOutput);
@@ -45,14 +51,17 @@ class SerialPort : public SerialLink {
 
  protected:
   // One write of up to 255 bytes: handed to the port within 10 ms + 1 ms per
-  // byte, then drained. Returns the bytes written; 0 when the port failed or
-  // the bytes did not leave it.
+  // byte, then drained and given its time on the line. Returns the bytes
+  // written; 0 when the port failed or the bytes did not leave it.
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:
   // Hands ioBuffer_'s first `count` bytes to the driver, waiting for room
   // until `deadline`; returns how many it took (handOverError_ says why not).
-  std::size_t HandOver(std::size_t count, std::chrono::steady_clock::time_point deadline);
+  // `write` gets the times of the first system call's entry and the last
+  // one's exit.
+  std::size_t HandOver(std::size_t count, std::chrono::steady_clock::time_point deadline,
+                       TimedWrite& write);
   // Why the output did not drain in time; empty when it did.
   std::optional<std::string> Drain();
   bool Refuse(const std::string& deviceName, const std::string& details);
@@ -64,6 +73,11 @@ class SerialPort : public SerialLink {
   std::array<std::uint8_t, 256> ioBuffer_{};
   std::int64_t bytesWritten_ = 0;
   int handOverError_ = 0;  // errno of a hand-over that failed
-  // When the last byte handed over has left the line at its baud rate.
+  // When the last byte handed over has left the line at its baud rate,
+  // counted from the return of the write() that handed it over.
   std::chrono::steady_clock::time_point lineFreeAt_{};
+  std::unique_ptr<WriteRecord> record_;  // none unless QZ20_WRITE_RECORD is set
+  std::string openDevice_;
+  std::chrono::steady_clock::time_point openedAt_{};
+  std::int64_t writesSinceOpen_ = 0;
 };

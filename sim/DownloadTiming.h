@@ -4,10 +4,13 @@
 
 #include "sim/DecodedStream.h"
 
-// How the host paced one download, against the 20 ms tick it is meant to keep.
+// How the writes of one download arrived at the device, beside the host's
+// 20 ms tick. An observation, never a verdict on the host's pace: a reader
+// behind a pseudo-terminal sees each write late by a delay nothing bounds
+// (the host's own write record, QZ20_WRITE_RECORD, is where pace is proven).
 struct DownloadTiming {
   std::int64_t writes = 0;
-  // Between the first bytes of consecutive writes.
+  // Between the arrivals of the first bytes of consecutive writes.
   double gapMinMs = 0;
   double gapMedianMs = 0;
   double gapP99Ms = 0;

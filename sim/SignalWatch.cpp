@@ -22,6 +22,7 @@ bool SignalWatch::Start(std::string& error) {
   sigemptyset(&watched);
   sigaddset(&watched, SIGINT);
   sigaddset(&watched, SIGTERM);
+  sigaddset(&watched, SIGUSR1);
   if (sigprocmask(SIG_BLOCK, &watched, &previous_) != 0) {
     error = std::string("sigprocmask: ") + std::strerror(errno);
     return false;

@@ -5,7 +5,8 @@
 #include <string>
 
 // SIGINT and SIGTERM as a readable descriptor, so that the device loop ends
-// cleanly (report written, link removed) instead of dying mid-write.
+// cleanly (report written, link removed) instead of dying mid-write; and
+// SIGUSR1, the sign that a programmer slow to boot is up.
 class SignalWatch {
  public:
   SignalWatch() = default;

@@ -34,7 +34,7 @@ class CaptureFile {
   int fd_ = -1;
 };
 
-DeviceBehaviour BehaviourOf(const SimOptions& options, int captureFd) {
+DeviceBehaviour BehaviourOf(const SimOptions& options, int captureFd, std::ostream& err) {
   DeviceBehaviour behaviour;
   behaviour.reply = options.reply;
   behaviour.silent = options.silent;
@@ -43,6 +43,8 @@ DeviceBehaviour BehaviourOf(const SimOptions& options, int captureFd) {
       static_cast<std::int64_t>(options.idleTimeoutSeconds * 1000.0 + 0.5));
   behaviour.hangupAfter = options.hangupAfter;
   behaviour.captureFd = captureFd;
+  behaviour.slowBoot = options.slowBoot;
+  behaviour.note = [&err](const std::string& text) { err << "qz20-sim: " << text << std::endl; };
   return behaviour;
 }
 
@@ -105,8 +107,8 @@ int RunSim(const std::vector<std::string>& arguments, std::ostream& out, std::os
   // A parent process waits for this line before it opens the device.
   out << terminal.DevicePath() << std::endl;
 
-  VirtualProgrammer programmer(terminal, BehaviourOf(options, capture.Fd()));
-  const SessionEnd end = programmer.Run(signals.Fd());
+  VirtualProgrammer programmer(terminal, BehaviourOf(options, capture.Fd(), err));
+  const SessionEnd end = programmer.Run(signals);
   terminal.HangUp();
   link.Remove();
   for (const std::string& problem : programmer.Problems()) err << "qz20-sim: " << problem << '\n';

@@ -39,7 +39,7 @@ CLI::Validator NumberCheck(const std::string& what, bool (*fits)(Number)) {
 
 constexpr const char* kSimFooter =
     "SIGINT or SIGTERM ends the session as the idle time-out does: the report is\n"
-    "written, the link removed.\n"
+    "written, the link removed. SIGUSR1 boots a programmer started with --slow-boot.\n"
     "\n"
     "Exit status:\n"
     "  0    no violation (and the download matches --expect)\n"
@@ -116,6 +116,9 @@ ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
           },
           ""));
   app.add_flag("--silent", options.silent, "never answer");
+  app.add_flag("--slow-boot", options.slowBoot,
+               "answer no \"V\" until SIGUSR1 says the programmer is up; one that came before "
+               "is answered then");
   app.add_option("--reply-delay", options.replyDelayMs, "wait MS milliseconds before answering")
       ->type_name("MS")
       ->check(NumberCheck<std::int64_t>("milliseconds from 0 to 3600000", [](std::int64_t ms) {

@@ -14,6 +14,7 @@ struct SimOptions {
   double idleTimeoutSeconds = 10;
   std::string reply = kIdentity;
   bool silent = false;
+  bool slowBoot = false;  // no "V" answered before SIGUSR1
   std::int64_t replyDelayMs = 0;
   std::optional<std::int64_t> hangupAfter;  // bytes received before the device hangs up
   std::string capture;                      // every byte received, appended

@@ -62,6 +62,10 @@ QJsonObject TimingJson(const DownloadTiming& timing) {
   gaps["p99"] = timing.gapP99Ms;
   gaps["max"] = timing.gapMaxMs;
   QJsonObject object;
+  object["note"] =
+      "arrival times at this device: the host's write times plus whatever delay the "
+      "pseudo-terminal and the scheduler add, so an observation and never a verdict on the "
+      "host's pace (the host's write record, QZ20_WRITE_RECORD, is)";
   object["writes"] = static_cast<qint64>(timing.writes);
   object["gap_ms"] = gaps;
   object["download_ms"] = timing.downloadMs;
@@ -93,8 +97,8 @@ std::string ReportJson(const SessionFacts& facts, const DecodedStream& stream,
   report["areas"] =
       stream.downloads.empty() ? QJsonArray() : AreasJson(stream.downloads.back().areas);
   report["violations"] = TextArray(violations);
-  report["timing"] = TimingJson(stream.downloads.empty() ? DownloadTiming{}
-                                                         : TimeDownload(stream.downloads.back()));
+  report["observed_timing"] = TimingJson(
+      stream.downloads.empty() ? DownloadTiming{} : TimeDownload(stream.downloads.back()));
   if (expected) {
     QJsonObject expect;
     expect["file"] = Text(expected->file);

@@ -19,7 +19,8 @@ struct SessionFacts {
 
 // The JSON report of a session: the identification, the FrameBs, every
 // download with its rows and rebuilt areas (start = page address, sha256 of
-// the bytes), the violations, the pacing of the last download and, when
-// asked for, the comparison with a firmware file.
+// the bytes), the violations, how the writes of the last download arrived
+// (observed_timing: an observation, no verdict) and, when asked for, the
+// comparison with a firmware file.
 std::string ReportJson(const SessionFacts& facts, const DecodedStream& stream,
                        const std::optional<ExpectedImage>& expected);

@@ -38,10 +38,8 @@ int StreamDecoder::Feed(std::span<const std::uint8_t> bytes, Timestamp arrival) 
   if (bytes.empty()) return 0;
   if (stream_.bytesReceived > 0 && arrival - lastArrival_ >= kDownloadPause) {
     EndOpenUnit();
-    previousWriteSize_ = 0;
   }
   arrival_ = arrival;
-  ++feeds_;
   lastArrival_ = arrival;
   for (const std::uint8_t byte : bytes) {
     Take(byte, stream_.bytesReceived++);
@@ -133,7 +131,6 @@ void StreamDecoder::Collect(std::uint8_t byte, std::int64_t offset) {
   if (unit_.empty()) {
     unitStart_ = offset;
     unitArrival_ = arrival_;
-    unitFeed_ = feeds_;
   }
   unit_.push_back(byte);
   std::size_t size = kRowLength;
@@ -142,7 +139,6 @@ void StreamDecoder::Collect(std::uint8_t byte, std::int64_t offset) {
   if (state_ == State::FrameA || state_ == State::ExtraFrameA) size = kFrameA.size();
   if (unit_.size() < size) return;
 
-  CheckPace();
   switch (state_) {
     case State::FrameB:
       CompleteFrameB(unit_, unitStart_, unitArrival_);
@@ -468,31 +464,6 @@ void StreamDecoder::ReportSkip(std::int64_t anchorStart, const std::string& anch
 std::string StreamDecoder::AfterWhat() {
   const int next = NextRowIndex();
   return next == 0 ? "after the default rows" : "after area " + std::to_string(next - 1);
-}
-
-void StreamDecoder::CheckPace() {
-  if (paceBaudRate_ <= 0) return;
-  if (previousWriteSize_ > 0) {
-    const Timestamp lineTime(static_cast<std::int64_t>(previousWriteSize_) * 10 * 1000000 /
-                             paceBaudRate_);
-    const Timestamp gap = unitArrival_ - previousWriteArrival_;
-    // The device's own reads may come late on a busy machine; a wide margin
-    // keeps that from counting against the host. A host that does not wait
-    // at all writes the next bytes within microseconds.
-    const Timestamp margin = std::max<Timestamp>(lineTime * 3 / 4, std::chrono::milliseconds(3));
-    if (gap < lineTime - margin && unitFeed_ != previousWriteFeed_) {
-      char text[200];
-      std::snprintf(text, sizeof text,
-                    "a write came %.2f ms after the one before, whose %zu bytes take %.2f ms on a "
-                    "%d-baud line: the host did not wait for them to leave",
-                    gap.count() / 1000.0, previousWriteSize_, lineTime.count() / 1000.0,
-                    paceBaudRate_);
-      Violation(unitStart_, text);
-    }
-  }
-  previousWriteArrival_ = unitArrival_;
-  previousWriteFeed_ = unitFeed_;
-  previousWriteSize_ = unit_.size();
 }
 
 void StreamDecoder::Violation(std::int64_t offset, const std::string& text) {

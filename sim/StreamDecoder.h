@@ -25,15 +25,6 @@ class StreamDecoder {
   // it stopped (cable pulled, program ended), so what comes next starts afresh.
   static constexpr Timestamp kDownloadPause = std::chrono::seconds(2);
 
-  // From now on, a write that comes well before the one before it could have
-  // left a line at `baudRate` (10 bits a byte) is a violation: the host did
-  // not wait for its bytes to leave, and on a real adapter its pace would
-  // slip. "Well before": by more than three quarters of that write's line
-  // time and more than 3 ms. Two writes that come in one read are not judged:
-  // a pseudo-terminal on a busy machine hands over what two writes sent far
-  // apart in one go, and the device cannot tell when each was sent.
-  void CheckLinePace(int baudRate) { paceBaudRate_ = baudRate; }
-
   // Decodes bytes that arrived together; returns how many identification
   // commands "V" they held, each of which the device answers.
   int Feed(std::span<const std::uint8_t> bytes, Timestamp arrival);
@@ -84,7 +75,6 @@ class StreamDecoder {
   void ReportSkip(std::int64_t anchorStart, const std::string& anchor);
 
   void Violation(std::int64_t offset, const std::string& text);
-  void CheckPace();
   void NoteGarbage(std::uint8_t byte, std::int64_t offset);
   void FlushGarbage();
 
@@ -126,12 +116,4 @@ class StreamDecoder {
   std::int64_t garbageViolation_ = -1;  // index in violations, -1 when not listed
 
   int commandsThisFeed_ = 0;
-
-  // The write before the one being completed, for the line's pace.
-  int paceBaudRate_ = 0;
-  Timestamp previousWriteArrival_{};
-  std::int64_t previousWriteFeed_ = -1;
-  std::int64_t feeds_ = 0;     // reads so far
-  std::int64_t unitFeed_ = 0;  // the read that brought the unit's first byte
-  std::size_t previousWriteSize_ = 0;
 };

@@ -10,9 +10,9 @@
 
 #include "control/DownloadController.h"
 #include "sim/PseudoTerminal.h"
+#include "sim/SignalWatch.h"
 
 namespace {
-constexpr int kLineBaudRate = 57600;
 constexpr std::size_t kReadSize = 4096;
 constexpr std::size_t kMaxProblems = 20;
 // How often the device looks for a host while none has the port open.
@@ -20,17 +20,16 @@ constexpr std::chrono::milliseconds kHostLookInterval{5};
 }  // namespace
 
 VirtualProgrammer::VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour)
-    : terminal_(terminal), behaviour_(std::move(behaviour)) {
-  // The programmer sits on a 57600-baud line: writes cannot come faster.
-  decoder_.CheckLinePace(kLineBaudRate);
-}
+    : terminal_(terminal), behaviour_(std::move(behaviour)), booted_(!behaviour_.slowBoot) {}
 
-SessionEnd VirtualProgrammer::Run(int signalFd) {
+SessionEnd VirtualProgrammer::Run(SignalWatch& signals) {
   // A device takes its bytes off the line as they come, however busy the host
   // machine is: where the system allows it, the device runs ahead of every
-  // ordinary process, so that the time it gives each write is when the write
-  // came, not when the device got round to reading it. It only ever waits in
-  // poll, so it never holds a processor.
+  // ordinary process, so that the arrival times it observes stay close to
+  // when the writes came. They stay an observation: the pseudo-terminal's own
+  // kernel worker hands the bytes over late by a delay nothing bounds, so no
+  // verdict rests on them. It only ever waits in poll, so it never holds a
+  // processor.
   sched_param realTime{};
   realTime.sched_priority = 1;
   sched_setscheduler(0, SCHED_FIFO, &realTime);
@@ -39,15 +38,18 @@ SessionEnd VirtualProgrammer::Run(int signalFd) {
   for (;;) {
     const Clock::time_point now = Clock::now();
     SendDueReplies(now);
+    // Answers held until the programmer boots keep no session alive.
+    const bool answering = booted_ && !repliesDue_.empty();
     Clock::time_point wakeAt = lastByte_ + behaviour_.idleTimeout;
-    if (repliesDue_.empty() && now >= wakeAt) break;
-    if (!repliesDue_.empty()) wakeAt = std::min(wakeAt, repliesDue_.front());
+    if (!answering && now >= wakeAt) break;
+    if (answering) wakeAt = std::min(wakeAt, repliesDue_.front());
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
     // A hung-up master is always ready, so while no host has the port open it
     // is not watched but looked at again shortly.
     if (hostAbsent_) wait = std::min(wait, kHostLookInterval);
 
-    pollfd watched[2] = {{hostAbsent_ ? -1 : terminal_.Master(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    pollfd watched[2] = {{hostAbsent_ ? -1 : terminal_.Master(), POLLIN, 0},
+                         {signals.Fd(), POLLIN, 0}};
     const int ready =
         poll(watched, 2, static_cast<int>(std::clamp<long long>(wait.count(), 0, 60000)));
     if (ready < 0) {
@@ -56,7 +58,8 @@ SessionEnd VirtualProgrammer::Run(int signalFd) {
       end = SessionEnd::Failure;
       break;
     }
-    if (watched[1].revents & POLLIN) {
+    if ((watched[1].revents & POLLIN) && TakeSignals(signals)) {
+      TakeWhatIsLeft();
       end = SessionEnd::Signal;
       break;
     }
@@ -114,12 +117,41 @@ bool VirtualProgrammer::ReadBurst() {
   return true;
 }
 
+void VirtualProgrammer::TakeWhatIsLeft() {
+  // Every byte the host wrote before the session was ended is on the line:
+  // a busy machine may not have let the device read it yet. A read of the
+  // master first moves what the pseudo-terminal still holds, so reading until
+  // nothing comes takes them all.
+  for (;;) {
+    if (behaviour_.hangupAfter && received_ >= *behaviour_.hangupAfter) return;
+    const std::int64_t before = received_;
+    if (!ReadBurst() || received_ == before) return;
+  }
+}
+
+bool VirtualProgrammer::TakeSignals(SignalWatch& signals) {
+  bool end = false;
+  for (int signal = signals.Take(); signal != 0; signal = signals.Take()) {
+    if (signal != SIGUSR1) {
+      end = true;
+    } else if (!booted_) {
+      booted_ = true;
+      Tell("booted");
+    }
+  }
+  return end;
+}
+
 void VirtualProgrammer::SendDueReplies(Clock::time_point now) {
-  while (!repliesDue_.empty() && repliesDue_.front() <= now) {
+  while (booted_ && !repliesDue_.empty() && repliesDue_.front() <= now) {
     repliesDue_.pop_front();
     const std::string& reply = behaviour_.reply;
+    if (reply.empty()) continue;
     // Nobody listens: the answer is lost, and not kept for the next opener.
-    if (reply.empty() || !terminal_.HostPresent()) continue;
+    if (!terminal_.HostPresent()) {
+      Tell("an answer to \"V\" was lost: no host had the port open");
+      continue;
+    }
     // One write: the host reads the answer as one burst.
     const ssize_t written = write(terminal_.Master(), reply.data(), reply.size());
     if (written == static_cast<ssize_t>(reply.size())) {
@@ -130,6 +162,10 @@ void VirtualProgrammer::SendDueReplies(Clock::time_point now) {
                           " bytes): " + (written < 0 ? std::strerror(errno) : "short write"));
     }
   }
+}
+
+void VirtualProgrammer::Tell(const std::string& text) {
+  if (behaviour_.note) behaviour_.note(text);
 }
 
 void VirtualProgrammer::Capture(const std::uint8_t* bytes, std::size_t count) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "sim/StreamDecoder.h"
 
 class PseudoTerminal;
+class SignalWatch;
 
 // How the device behaves on the line.
 struct DeviceBehaviour {
@@ -19,6 +21,11 @@ struct DeviceBehaviour {
   std::chrono::milliseconds idleTimeout{10000};
   std::optional<std::int64_t> hangupAfter;  // bytes; then it hangs up like a pulled cable
   int captureFd = -1;                       // every byte received is appended here
+  // Slow to boot: no "V" is answered until SIGUSR1 says the programmer is
+  // up; one that came before is answered then, when a host still listens.
+  bool slowBoot = false;
+  // Tells, as it happens, what a test or an operator may wait for.
+  std::function<void(const std::string&)> note;
 };
 
 enum class SessionEnd {
@@ -38,8 +45,9 @@ class VirtualProgrammer {
  public:
   VirtualProgrammer(PseudoTerminal& terminal, DeviceBehaviour behaviour);
 
-  // Runs until the session ends; `signalFd` becomes readable on SIGINT/SIGTERM.
-  SessionEnd Run(int signalFd);
+  // Runs until the session ends: SIGINT or SIGTERM ends it, SIGUSR1 boots a
+  // programmer that is slow to boot.
+  SessionEnd Run(SignalWatch& signals);
 
   // Complete once Run has returned.
   const DecodedStream& Stream() const { return decoder_.Stream(); }
@@ -55,6 +63,11 @@ class VirtualProgrammer {
   // Reads what the host sent, or notes that no host has the port open.
   bool ServeLine(short events);
   void SendDueReplies(Clock::time_point now);
+  // Takes the pending signals; true when one ends the session.
+  bool TakeSignals(SignalWatch& signals);
+  // Reads what the host wrote before the session ended and is not read yet.
+  void TakeWhatIsLeft();
+  void Tell(const std::string& text);
   void Capture(const std::uint8_t* bytes, std::size_t count);
 
   PseudoTerminal& terminal_;
@@ -65,6 +78,7 @@ class VirtualProgrammer {
   std::deque<Clock::time_point> repliesDue_;
   std::int64_t received_ = 0;
   bool identified_ = false;
+  bool booted_ = true;
   bool hostAbsent_ = false;  // the host closed its port; none has opened it since
   std::vector<std::string> problems_;
 };

@@ -84,8 +84,10 @@ void Station::StartReadySlots() {
   ready_.clear();
 }
 
-void Station::WatchReplugs(std::function<void(int slot)> replugged) {
+void Station::WatchReplugs(std::function<void(int slot)> replugged,
+                           std::function<void(int slot)> unplugged) {
   replugged_ = std::move(replugged);
+  unplugged_ = std::move(unplugged);
   portPresent_.clear();
   for (const auto& slot : slots_) portPresent_.push_back(PortPresent(slot->Setup().port));
   portWatch_.start();
@@ -95,7 +97,9 @@ void Station::CheckPorts() {
   for (std::size_t index = 0; index < slots_.size(); ++index) {
     const bool present = PortPresent(slots_[index]->Setup().port);
     const bool cameBack = present && !portPresent_[index];
+    const bool went = !present && portPresent_[index];
     portPresent_[index] = present;
+    if (went && unplugged_) unplugged_(static_cast<int>(index) + 1);
     if (cameBack && replugged_) replugged_(static_cast<int>(index) + 1);
   }
 }

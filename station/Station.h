@@ -45,8 +45,10 @@ class Station {
   int Round() const { return round_; }
 
   // Watches the slots' ports between rounds: a port that disappears and comes
-  // back (a programmer unplugged and plugged in again) is reported.
-  void WatchReplugs(std::function<void(int slot)> replugged);
+  // back (a programmer unplugged and plugged in again) is reported, and so is
+  // its going, when `unplugged` is given.
+  void WatchReplugs(std::function<void(int slot)> replugged,
+                    std::function<void(int slot)> unplugged = {});
 
  private:
   void OnState(int slot, SlotState state);
@@ -66,4 +68,5 @@ class Station {
   QTimer portWatch_;
   std::vector<bool> portPresent_;
   std::function<void(int)> replugged_;
+  std::function<void(int)> unplugged_;
 };

@@ -7,6 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/InterruptWatch.h"
+#include "serial/WriteRecord.h"
 #include "station/SerialSlotPort.h"
 #include "station/StationStartup.h"
 #include "stationui/StationWindow.h"
@@ -101,6 +102,9 @@ int RunStationWindow(int argc, char** argv) {
   }
   std::cerr << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
             << "; log " << startup.log->Path() << '\n';
+  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
+    std::cerr << "Warning: " << problem << ".\n";
+  }
 
   StationWindow window(std::move(startup), options, MakeSerialSlotPort);
   shown = &window;

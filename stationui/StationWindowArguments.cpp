@@ -25,7 +25,9 @@ constexpr const char* kFooter =
     "  64   wrong usage\n"
     "  130  a round stopped at once by a second Ctrl-C (SIGINT); 143 by SIGTERM\n"
     "\n"
-    "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table; QZ20_LOG the log.\n";
+    "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table; QZ20_LOG the log;\n"
+    "QZ20_WRITE_RECORD=FILE appends each write's entry into and return from write()\n"
+    "(JSON lines), the proof of the line's pace.\n";
 
 }  // namespace
 

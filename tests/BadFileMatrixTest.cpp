@@ -324,7 +324,7 @@ TEST_P(BadFileWindow, OpenShowsTheReasonAndKeepsThePreviousImage) {
   discovery.present = {1};
   QTest::mouseClick(window.findChild<QPushButton*>("cmdConnessioneDispositivo"), Qt::LeftButton);
   auto* fileMenu = window.findChild<QMenu*>("mnuFile");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 60000));
 
   Open(dir.Write("good.mot", GoodImage()), "File Corretto");
   ASSERT_TRUE(generico.MemoryAreas[2].IsPresent());

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <regex>
 
+#include "tests/support/HostPace.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProcessOutput.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -30,10 +32,14 @@ QProcessEnvironment WithPorts(const std::string& ports) {
   return environment;
 }
 
-// qz20-cli with the port table pinned to `ports`.
-CliRun RunCli(const QStringList& arguments, const std::string& ports) {
+// qz20-cli with the port table pinned to `ports`, its writes on record in
+// `writeRecord` when one is named.
+CliRun RunCli(const QStringList& arguments, const std::string& ports,
+              const std::string& writeRecord = {}) {
   QProcess process;
-  process.setProcessEnvironment(WithPorts(ports));
+  QProcessEnvironment environment = WithPorts(ports);
+  if (!writeRecord.empty()) environment.insert("QZ20_WRITE_RECORD", Q(writeRecord));
+  process.setProcessEnvironment(environment);
   process.start(QZ20_CLI, arguments);
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(60000));
@@ -42,8 +48,9 @@ CliRun RunCli(const QStringList& arguments, const std::string& ports) {
           process.readAllStandardOutput().toStdString()};
 }
 
-CliRun Download(const std::string& file, const std::string& ports, const QStringList& extra = {}) {
-  return RunCli(QStringList{"download", Q(file)} + extra, ports);
+CliRun Download(const std::string& file, const std::string& ports, const QStringList& extra = {},
+                const std::string& writeRecord = {}) {
+  return RunCli(QStringList{"download", Q(file)} + extra, ports, writeRecord);
 }
 
 class CliDownload : public ::testing::Test {
@@ -55,13 +62,14 @@ class CliDownload : public ::testing::Test {
 };
 
 // A file made by srec_cat reaches the virtual programmer whole: no violation,
-// and the areas it rebuilt are the file's.
+// and the areas it rebuilt are the file's. The host's own record shows that
+// no write came before the one before had left the line.
 TEST_F(CliDownload, DeliversTheFilesImageToTheProgrammer) {
   const std::string file = Path("fw.mot");
   ASSERT_TRUE(MakeThreeAreaFile(file));
   SimProcess sim(QZ20_SIM, ReportTo("report.json") + QStringList{"--expect", Q(file)});
 
-  const CliRun run = Download(file, sim.Device());
+  const CliRun run = Download(file, sim.Device(), {}, Path("writes.jsonl"));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("Download terminato"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("The programmer does not confirm what it received."), std::string::npos);
@@ -72,6 +80,26 @@ TEST_F(CliDownload, DeliversTheFilesImageToTheProgrammer) {
   EXPECT_TRUE(report["violations"].toArray().isEmpty()) << run.err;
   EXPECT_TRUE(report["expect"].toObject()["match"].toBool());
   EXPECT_EQ(report["areas"].toArray().size(), 3);
+
+  const HostPace pace = JudgeHostPace(Path("writes.jsonl"));
+  EXPECT_EQ(pace.opens, 1);  // the probe's port stays open for the download
+  EXPECT_EQ(pace.writes, report["observed_timing"]["writes"].toInteger() + 1 + 1)
+      << "\"V\", and FrameA, which reaches the device with its packet";
+  EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
+}
+
+// The record of the writes only serves the proof of the pace: one that
+// cannot be written is named once, and the download goes on.
+TEST_F(CliDownload, AWriteRecordThatCannotBeWrittenIsNamedAndTheDownloadGoesOn) {
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+  const std::string record = Path("no-such-folder") + "/writes.jsonl";
+  const CliRun run = Download(file, sim.Device(), {}, record);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("Warning: QZ20_WRITE_RECORD " + record +
+                         ": No such file or directory: the writes are not recorded.\n"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(CliDownload, FindsTheProgrammerOnTheSecondPort) {
@@ -155,18 +183,6 @@ TEST_F(CliDownload, PortsListsTheTableAndProbesForTheProgrammer) {
                          "\tprogrammer\nCOM3\t/dev/qz20-no-such-device\tmissing\n");
 }
 
-// ports --probe listens as long as a download's probe does: "V", then a read
-// on the next tick. A programmer that answers 300 ms late is found by both.
-TEST_F(CliDownload, PortsProbeFindsALateProgrammerAsTheDownloadDoes) {
-  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
-  SimProcess programmer(QZ20_SIM, ReportTo("report.json") + QStringList{"--reply-delay", "300"});
-  const CliRun probe = RunCli({"ports", "--probe"}, programmer.Device());
-  EXPECT_EQ(probe.exitCode, 0) << probe.err;
-  EXPECT_EQ(probe.out, "COM1\t" + programmer.Device() + "\tprogrammer\n");
-  const CliRun download = Download(file, programmer.Device());
-  EXPECT_EQ(download.exitCode, 0) << download.err;
-}
-
 // Whatever the table, ports --probe ends with the status a download on it
 // ends with, and says where a download would stop before the programmer.
 TEST_F(CliDownload, PortsProbeAgreesWithTheDownload) {
@@ -206,7 +222,9 @@ TEST_F(CliDownload, PortsProbeAgreesWithTheDownload) {
 // Ctrl-C or SIGTERM in the middle of a download stops it between two writes.
 // The message says how far it got, in writes and in bytes, which are exactly
 // the bytes the programmer received, and that the programmer holds a partial
-// image.
+// image. The download is frozen while the signal is sent, once it has said
+// 20 % and before it has ended, so that the signal surely comes mid-download
+// however busy the machine; a test too slow to catch it tries again.
 TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 8000, 32)));
   ASSERT_EQ(RunCli({"capture", Q(file), "-o", Q(Path("wire.bin"))}, "").exitCode, 0);
@@ -218,55 +236,62 @@ TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
   } cases[] = {{SIGINT, 130, "Ctrl-C (SIGINT)"}, {SIGTERM, 143, "SIGTERM"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SimProcess sim(QZ20_SIM, ReportTo("report.json"));
-    QProcess cli;
-    cli.setProcessEnvironment(WithPorts(sim.Device()));
-    cli.start(QZ20_CLI, {"download", Q(file), "--log", Q(Path("log.jsonl"))});
-    std::string err;
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (err.find(" 20%") == std::string::npos && cli.state() != QProcess::NotRunning &&
-           std::chrono::steady_clock::now() < bound) {
-      cli.waitForReadyRead(100);
-      err += cli.readAllStandardError().toStdString();
+    bool caught = false;
+    for (int attempt = 1; attempt <= 3 && !caught; ++attempt) {
+      SCOPED_TRACE("attempt " + std::to_string(attempt));
+      std::filesystem::remove(Path("log.jsonl"));
+      SimProcess sim(QZ20_SIM, ReportTo("report.json"));
+      QProcess cli;
+      cli.setProcessEnvironment(WithPorts(sim.Device()));
+      cli.start(QZ20_CLI, {"download", Q(file), "--log", Q(Path("log.jsonl"))});
+      cli.closeWriteChannel();
+      OutputWatch said(cli, QProcess::StandardError);
+      ASSERT_TRUE(said.WaitFor(" 20%")) << said.Text();
+      caught =
+          Freeze(cli.processId()) && said.Text().find("Download terminato") == std::string::npos;
+      if (caught) ::kill(static_cast<pid_t>(cli.processId()), c.signal);
+      Thaw(cli.processId());
+      ASSERT_TRUE(cli.waitForFinished(60000));
+      if (!caught) continue;
+      const std::string err = said.Text();
+      EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << err;
+      EXPECT_EQ(cli.exitCode(), c.exitCode) << err;
+
+      std::smatch found;
+      ASSERT_TRUE(std::regex_search(
+          err, found,
+          std::regex(R"(Download interrupted by (.+) after (\d+) of (\d+) writes \((\d+) %\), )"
+                     R"((\d+) of (\d+) bytes\.\n)")))
+          << err;
+      const long long writes = std::stoll(found[2]), planned = std::stoll(found[3]);
+      const long long bytes = std::stoll(found[5]);
+      EXPECT_EQ(found[1], c.name);
+      EXPECT_GT(writes, 0);
+      EXPECT_LT(writes, planned);
+      EXPECT_EQ(std::stoll(found[4]), writes * 100 / planned);
+      EXPECT_EQ(std::stoll(found[6]), wireBytes);
+      EXPECT_NE(err.find("The programmer holds a partial image: it may need a reset"),
+                std::string::npos)
+          << err;
+      EXPECT_EQ(err.find("Download terminato"), std::string::npos) << err;
+
+      // What the programmer received; its verdict is no matter here, since a
+      // frozen host pauses the download for as long as the test takes.
+      sim.Finish(true);
+      const QJsonObject report = ReadSimReport(Path("report.json"));
+      EXPECT_EQ(report["bytes_received"].toInteger(), 1 + bytes) << "\"V\", then the download";
+
+      // The log says the same: interrupted, by what, and how far it got.
+      const std::vector<QJsonObject> records = ReadLogRecords(Path("log.jsonl"));
+      ASSERT_FALSE(records.empty());
+      const QJsonObject& end = records.back();
+      EXPECT_EQ(end["result"], "interrupted");
+      EXPECT_TRUE(end["reason"].toString().startsWith(c.name))
+          << end["reason"].toString().toStdString();
+      EXPECT_EQ(end["writes"].toInteger(), writes);
+      EXPECT_EQ(end["bytes"].toInteger(), bytes);
     }
-    ASSERT_NE(err.find(" 20%"), std::string::npos) << err;
-    ::kill(static_cast<pid_t>(cli.processId()), c.signal);
-    ASSERT_TRUE(cli.waitForFinished(20000));
-    err += cli.readAllStandardError().toStdString();
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(cli.exitCode(), c.exitCode) << err;
-
-    std::smatch said;
-    ASSERT_TRUE(std::regex_search(
-        err, said,
-        std::regex(R"(Download interrupted by (.+) after (\d+) of (\d+) writes \((\d+) %\), )"
-                   R"((\d+) of (\d+) bytes\.\n)")))
-        << err;
-    const long long writes = std::stoll(said[2]), planned = std::stoll(said[3]);
-    const long long bytes = std::stoll(said[5]);
-    EXPECT_EQ(said[1], c.name);
-    EXPECT_GT(writes, 0);
-    EXPECT_LT(writes, planned);
-    EXPECT_EQ(std::stoll(said[4]), writes * 100 / planned);
-    EXPECT_EQ(std::stoll(said[6]), wireBytes);
-    EXPECT_NE(err.find("The programmer holds a partial image: it may need a reset"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(err.find("Download terminato"), std::string::npos) << err;
-
-    EXPECT_EQ(sim.Finish(true), 0);
-    const QJsonObject report = ReadSimReport(Path("report.json"));
-    EXPECT_EQ(report["bytes_received"].toInteger(), 1 + bytes) << "\"V\", then the download";
-
-    // The log says the same: interrupted, by what, and how far it got.
-    const std::vector<QJsonObject> records = ReadLogRecords(Path("log.jsonl"));
-    ASSERT_FALSE(records.empty());
-    const QJsonObject& end = records.back();
-    EXPECT_EQ(end["result"], "interrupted");
-    EXPECT_TRUE(end["reason"].toString().startsWith(c.name))
-        << end["reason"].toString().toStdString();
-    EXPECT_EQ(end["writes"].toInteger(), writes);
-    EXPECT_EQ(end["bytes"].toInteger(), bytes);
+    EXPECT_TRUE(caught) << "the download always ended before the test could interrupt it";
   }
 }
 

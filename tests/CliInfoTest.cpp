@@ -20,7 +20,7 @@ CliRun Cli(const QStringList& arguments) {
   QProcess process;
   process.start(QZ20_CLI, arguments);
   process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 

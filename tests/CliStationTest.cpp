@@ -11,7 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/HostPace.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProcessOutput.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -56,8 +58,16 @@ class CliStation : public ::testing::Test {
     return ports;
   }
 
-  CliRun Station(const QStringList& arguments, const std::string& input = {}) {
+  // The station run to its end; its writes on record in `writeRecord` when
+  // one is named.
+  CliRun Station(const QStringList& arguments, const std::string& input = {},
+                 const std::string& writeRecord = {}) {
     QProcess process;
+    if (!writeRecord.empty()) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert("QZ20_WRITE_RECORD", Q(writeRecord));
+      process.setProcessEnvironment(environment);
+    }
     process.start(QZ20_CLI, QStringList{"station"} + arguments);
     process.write(input.data(), static_cast<qint64>(input.size()));
     process.closeWriteChannel();
@@ -75,6 +85,8 @@ class CliStation : public ::testing::Test {
     bytes << file.rdbuf();
     return bytes.str();
   }
+
+  bool SignalMidRound(QProcess& station, OutputWatch& err, int signal, const std::string& answer);
 
   QJsonArray Violations(int n) {
     return ReadSimReport(Path("report-" + std::to_string(n) + ".json"))["violations"].toArray();
@@ -109,9 +121,11 @@ class CliStation : public ::testing::Test {
   std::vector<std::unique_ptr<SimProcess>> sims;
 };
 
+// Every slot's writes keep the line's pace, as the host's own record shows.
 TEST_F(CliStation, EverySlotOfARoundReceivesExactlyTheCapture) {
   for (int slot = 0; slot < 4; ++slot) AddSim({"--expect", Q(firmware)});
-  const CliRun run = Station(QStringList{Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
+  const CliRun run = Station(QStringList{Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports(), {},
+                             Path("writes.jsonl"));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Round 1: 4 sent, 0 failed"), std::string::npos) << run.out;
   for (int n = 1; n <= 4; ++n) {
@@ -127,6 +141,11 @@ TEST_F(CliStation, EverySlotOfARoundReceivesExactlyTheCapture) {
     EXPECT_EQ(end["front_end"], "station");
     EXPECT_EQ(end["file"].toString().toStdString(), firmware);
   }
+  const HostPace pace = JudgeHostPace(Path("writes.jsonl"));
+  EXPECT_EQ(pace.opens, 4);
+  EXPECT_EQ(pace.writes, 4 * Ends()[0]["writes"].toInteger() + 4)  // and each slot's "V"
+      << "every write of every slot is on record";
+  EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
 }
 
 // A programmer pulled mid-round and a silent one fail alone, and the log
@@ -180,6 +199,7 @@ TEST_F(CliStation, RepeatedRoundsStartOnLinesThatLabelTheirBoards) {
 }
 
 // A programmer unplugged and plugged in again starts its slot's round alone.
+// The station says when it watches its ports and when it saw the programmer go.
 TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
   const QString link = Q(Path("fixture"));
   auto first = std::make_unique<SimProcess>(QZ20_SIM, QStringList{"--link", link});
@@ -187,11 +207,14 @@ TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
   station.start(QZ20_CLI, {"station", Q(firmware), "--log", Q(Path("log.jsonl")), "--port", link,
                            "--repeat", "--rounds", "1", "--json"});
   station.closeWriteChannel();
-  ASSERT_TRUE(station.waitForStarted());
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the station watches its port
-  first->Finish(true);                                          // unplugged: the link goes with it
+  OutputWatch events(station, QProcess::StandardOutput);
+  ASSERT_TRUE(events.WaitFor(R"("event":"waiting")")) << events.Text();
+  first->Finish(true);  // unplugged: the link goes with it
   first.reset();
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(events.WaitFor(R"("event":"unplugged")")) << events.Text();
+  EXPECT_NE(events.Text().find("Slot 1 (" + link.toStdString() + "): the programmer is unplugged"),
+            std::string::npos)
+      << events.Text();
   SimProcess& plugged = AddSim({"--link", link});
   ASSERT_FALSE(plugged.Device().empty());
   ASSERT_TRUE(station.waitForFinished(60000));
@@ -202,69 +225,93 @@ TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
   EXPECT_EQ(ends[0]["result"], "sent");
 }
 
+// Freezes the station while `signal` is sent, once its round is seen running
+// and before any slot has ended it, so that the signal surely comes mid-round
+// however busy the machine; then waits for the station to say `answer`. False
+// when the round had ended first: the test was too slow to catch it.
+bool CliStation::SignalMidRound(QProcess& station, OutputWatch& err, int signal,
+                                const std::string& answer) {
+  if (!Freeze(station.processId())) return false;
+  if (!Ends().empty()) {
+    Thaw(station.processId());
+    return false;
+  }
+  ::kill(static_cast<pid_t>(station.processId()), signal);
+  Thaw(station.processId());
+  return err.WaitFor(answer);
+}
+
 // The first Ctrl-C lets the round finish; a second stops every slot at once,
-// and the log says so.
+// and the log says so. A round that ended before a Ctrl-C could catch it is
+// run again.
 TEST_F(CliStation, CtrlCFinishesTheRoundAndASecondStopsAtOnce) {
   const std::string big = Path("big.mot");
-  ASSERT_EQ(std::system((std::string(SRecCatPath()) + " -generate 0x20000 0x24000 -random -o " +
+  ASSERT_EQ(std::system((std::string(SRecCatPath()) + " -generate 0x20000 0x22000 -random -o " +
                          big + " -motorola -address-length=3 -output-block-size=32")
                             .c_str()),
             0);
   for (const bool twice : {false, true}) {
     SCOPED_TRACE(twice ? "twice" : "once");
-    std::filesystem::remove(Path("log.jsonl"));
-    SimProcess& sim = AddSim();
-    QProcess station;
-    station.start(QZ20_CLI, {"station", Q(twice ? big : firmware), "--log", Q(Path("log.jsonl")),
-                             "--port", Q(sim.Device())});
-    ASSERT_TRUE(station.waitForStarted());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && dir.Read("log.jsonl").empty()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool caught = false;
+    for (int attempt = 1; attempt <= 3 && !caught; ++attempt) {
+      SCOPED_TRACE("attempt " + std::to_string(attempt));
+      std::filesystem::remove(Path("log.jsonl"));
+      SimProcess& sim = AddSim();
+      QProcess station;
+      station.start(QZ20_CLI,
+                    {"station", Q(big), "--log", Q(Path("log.jsonl")), "--port", Q(sim.Device())});
+      station.closeWriteChannel();
+      OutputWatch err(station, QProcess::StandardError);
+      ASSERT_TRUE(err.WaitFor(": sending")) << err.Text();
+      caught = SignalMidRound(station, err, SIGINT, "the running round finishes") &&
+               (!twice || SignalMidRound(station, err, SIGINT, "every slot stops at once"));
+      ASSERT_TRUE(station.waitForFinished(60000));
+      if (!caught) continue;
+      const std::vector<QJsonObject> ends = Ends();
+      ASSERT_EQ(ends.size(), 1u) << err.Text();
+      if (twice) {
+        EXPECT_EQ(station.exitCode(), 130) << err.Text();
+        EXPECT_EQ(ends[0]["result"], "interrupted");
+        EXPECT_NE(ends[0]["reason"].toString().toStdString().find("stopped at once"),
+                  std::string::npos);
+      } else {
+        EXPECT_EQ(station.exitCode(), 0) << err.Text();
+        EXPECT_EQ(ends[0]["result"], "sent");
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ::kill(static_cast<pid_t>(station.processId()), SIGINT);
-    if (twice) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ::kill(static_cast<pid_t>(station.processId()), SIGINT);
-    }
-    ASSERT_TRUE(station.waitForFinished(60000));
-    const std::string err = station.readAllStandardError().toStdString();
-    const std::vector<QJsonObject> ends = Ends();
-    ASSERT_EQ(ends.size(), 1u) << err;
-    if (twice) {
-      EXPECT_EQ(station.exitCode(), 130) << err;
-      EXPECT_EQ(ends[0]["result"], "interrupted");
-      EXPECT_NE(ends[0]["reason"].toString().toStdString().find("stopped at once"),
-                std::string::npos);
-    } else {
-      EXPECT_EQ(station.exitCode(), 0) << err;
-      EXPECT_EQ(ends[0]["result"], "sent");
-    }
-    EXPECT_NE(err.find("the running round finishes"), std::string::npos) << err;
+    EXPECT_TRUE(caught) << "the round always ended before the test could interrupt it";
   }
 }
 
 // Killed mid-round: every started board has its start record, and every line
-// of the log is whole.
+// of the log is whole. The station is frozen once both boards are on record
+// and killed there, before either has ended.
 TEST_F(CliStation, AKilledStationLeavesEveryStartedBoardOnRecord) {
-  AddSim();
-  AddSim();
-  QProcess process;
-  process.start(QZ20_CLI,
-                QStringList{"station", Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
-  ASSERT_TRUE(process.waitForStarted());
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end && dir.Read("log.jsonl").size() < 10) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool caught = false;
+  for (int attempt = 1; attempt <= 3 && !caught; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    std::filesystem::remove(Path("log.jsonl"));
+    sims.clear();
+    AddSim();
+    AddSim();
+    QProcess process;
+    process.start(QZ20_CLI,
+                  QStringList{"station", Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
+    process.closeWriteChannel();
+    OutputWatch err(process, QProcess::StandardError);
+    ASSERT_TRUE(err.WaitFor(": sending")) << err.Text();
+    ASSERT_TRUE(err.WaitFor(": sending")) << err.Text();  // both slots started
+    caught = Freeze(process.processId()) && Ends().empty();
+    process.kill();
+    Thaw(process.processId());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    if (!caught) continue;
+    int starts = 0;
+    for (const QJsonObject& record : LogRecords()) starts += record["event"] == "start";
+    EXPECT_EQ(starts, 2);
+    EXPECT_TRUE(Ends().empty());
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // mid-download
-  process.kill();
-  ASSERT_TRUE(process.waitForFinished(10000));
-  int starts = 0;
-  for (const QJsonObject& record : LogRecords()) starts += record["event"] == "start";
-  EXPECT_EQ(starts, 2);
-  EXPECT_TRUE(Ends().empty());
+  EXPECT_TRUE(caught) << "the round always ended before the test could kill it";
 }
 
 // Nothing goes to any slot when the file or the log is refused.

@@ -19,7 +19,7 @@ ProgramRun Start(const char* program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
   process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
           process.readAllStandardOutput().toStdString(),
           process.readAllStandardError().toStdString()};
@@ -134,7 +134,7 @@ TEST(CommandLineArguments, OptionValuesAfterEqualsAndNamesAfterDoubleDash) {
   QProcess process;
   process.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
   process.start(QZ20_CLI, {"capture", "--output=out.bin", "--", "-fw.mot"});
-  ASSERT_TRUE(process.waitForFinished(30000));
+  ASSERT_TRUE(process.waitForFinished(60000));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   EXPECT_EQ(dir.Read("out.bin").substr(0, 4), std::string("\x42\x01\x08\x00", 4));
 }

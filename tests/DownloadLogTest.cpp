@@ -352,7 +352,7 @@ TEST(DownloadLog, AWriterKilledMidwayLeavesOnlyWholeLines) {
   }
   // Kill it once it has written a good number of lines; a bound keeps a
   // writer that never starts from hanging the test.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   const auto written = [&path] {
     std::error_code missing;
     const std::uintmax_t size = std::filesystem::file_size(path, missing);

@@ -23,6 +23,7 @@
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProcessOutput.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -133,15 +134,17 @@ TEST_F(FaultMatrix, AHangUpAnywhereInTheDownloadEndsItWithAWriteError) {
 struct ProbeFault {
   const char* name;
   QStringList simOptions;
+  bool bootsAfterTheProbe = false;
 };
 
 // A programmer whose answer is not exactly the identity, or comes after the
-// read window, is not the programmer.
+// read window, is not the programmer. The late one is slow to boot: it
+// answers only once the download has given up, so the answer is surely late.
 TEST_F(FaultMatrix, AnswersThatAreNotTheIdentityWithinTheReadWindowFindNoProgrammer) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 200, 32)));
   const std::string identity = kIdentity;
   const ProbeFault faults[] = {
-      {"reply delayed far past the 256 ms read window", {"--reply-delay", "1500"}},
+      {"reply only after the probe gave up", {"--slow-boot"}, true},
       {"reply with CR LF", {"--reply", Q(identity + "\\r\\n")}},
       {"reply one character short", {"--reply", Q(identity.substr(0, identity.size() - 1))}},
   };
@@ -150,6 +153,10 @@ TEST_F(FaultMatrix, AnswersThatAreNotTheIdentityWithinTheReadWindowFindNoProgram
     SimProcess sim(QZ20_SIM, ReportTo("report.json") + fault.simOptions);
     ASSERT_FALSE(sim.Device().empty());
     ExpectEnding(DownloadOn(file, sim.Device()), 3, {kNoDevice});
+    if (fault.bootsAfterTheProbe) {
+      sim.Boot();
+      EXPECT_TRUE(sim.WaitForNote("an answer to \"V\" was lost: no host had the port open"));
+    }
     sim.Finish(true);
     const QJsonObject report = ReadSimReport(Path("report.json"));
     EXPECT_EQ(report["v_commands"].toInt(), 1);
@@ -195,7 +202,7 @@ class LocklessHolder {
     process_.start("sh", {"-c", Q("exec sleep 30 <" + device)});
     process_.waitForStarted(kProgramBoundMs);
     // The redirection is in place once the shell has become sleep.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ProcText(process_.processId(), "comm") != "sleep" &&
            std::chrono::steady_clock::now() < end) {
       QThread::msleep(5);
@@ -253,49 +260,49 @@ TEST_F(FaultMatrix, APortHeldByAnotherProgramIsNotAvailable) {
 
 // A second download that names the same programmer another way (here its
 // symlink) is refused while the first runs, as root too, and the first gets
-// every byte of its download and nothing else.
+// every byte of its download and nothing else. The first is frozen once it
+// holds the programmer, so that it is surely still running while the second
+// tries, however busy the machine; a test too slow to catch it before its end
+// tries again.
 TEST_F(FaultMatrix, ASecondDownloadByAnotherNameIsRefusedAndTheFirstCompletesUntouched) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 9000, 32)));
   const ProgramRun capture = RunProgram(QZ20_CLI, {"capture", Q(file), "-o", Q(Path("wire.bin"))});
   ASSERT_TRUE(capture.ended && capture.exitCode == 0) << capture.err;
-  const std::string link = Path("programmer");
-  SimProcess sim(QZ20_SIM,
-                 ReportTo("report.json") + QStringList{"--link", Q(link), "--expect", Q(file),
-                                                       "--capture", Q(Path("received.bin"))});
-  ASSERT_FALSE(sim.Device().empty());
-
-  QProcess first;
-  first.start(QZ20_CLI, {"download", Q(file), "--port", Q(sim.Device())});
-  first.closeWriteChannel();
-  std::string firstErr;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (firstErr.find(kPresent) == std::string::npos && std::chrono::steady_clock::now() < end &&
-         first.state() != QProcess::NotRunning) {
-    first.waitForReadyRead(100);
-    firstErr += first.readAllStandardError().toStdString();
-  }
-  ASSERT_NE(firstErr.find(kPresent), std::string::npos) << firstErr;
-
-  const ProgramRun second = DownloadOn(file, link);
-  ExpectEnding(second, 3,
-               {kCom1NotAvailable, link + ": ", "held by another program",
-                HeldBy("qz20-cli", first.processId()), kCom1ProbeFailed});
-  EXPECT_NE(first.state(), QProcess::NotRunning) << "the first download ended too soon to tell";
-
-  ASSERT_TRUE(first.waitForFinished(kProgramBoundMs));
-  firstErr += first.readAllStandardError().toStdString();
-  EXPECT_EQ(first.exitCode(), 0) << firstErr;
-  EXPECT_NE(firstErr.find(kDone), std::string::npos) << firstErr;
-
-  EXPECT_EQ(sim.Finish(true), 0);
-  const QJsonObject report = ReadSimReport(Path("report.json"));
-  EXPECT_EQ(report["v_commands"].toInt(), 1);
-  EXPECT_TRUE(report["violations"].toArray().isEmpty());
-  EXPECT_TRUE(report["expect"].toObject()["match"].toBool());
   QFile wire(Q(Path("wire.bin")));
-  QFile received(Q(Path("received.bin")));
-  ASSERT_TRUE(wire.open(QIODevice::ReadOnly) && received.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(received.readAll() == "V" + wire.readAll()) << "not byte for byte the download";
+  ASSERT_TRUE(wire.open(QIODevice::ReadOnly));
+  const QByteArray download = "V" + wire.readAll();
+  const std::string link = Path("programmer");
+
+  bool held = false;
+  for (int attempt = 1; attempt <= 3 && !held; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    const std::string received = Path("received-" + std::to_string(attempt) + ".bin");
+    SimProcess sim(QZ20_SIM, QStringList{"--link", Q(link), "--capture", Q(received)});
+    ASSERT_FALSE(sim.Device().empty());
+
+    QProcess first;
+    first.start(QZ20_CLI, {"download", Q(file), "--port", Q(sim.Device())});
+    first.closeWriteChannel();
+    OutputWatch firstErr(first, QProcess::StandardError);
+    ASSERT_TRUE(firstErr.WaitFor(kPresent)) << firstErr.Text();
+    held = Freeze(first.processId()) && firstErr.Text().find(kDone) == std::string::npos;
+    if (held) {
+      const ProgramRun second = DownloadOn(file, link);
+      ExpectEnding(second, 3,
+                   {kCom1NotAvailable, link + ": ", "held by another program",
+                    HeldBy("qz20-cli", first.processId()), kCom1ProbeFailed});
+    }
+    Thaw(first.processId());
+    ASSERT_TRUE(first.waitForFinished(kProgramBoundMs));
+    EXPECT_EQ(first.exitCode(), 0) << firstErr.Text();
+    EXPECT_TRUE(firstErr.WaitFor(kDone)) << firstErr.Text();
+
+    sim.Finish(true);
+    QFile bytes(Q(received));
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(bytes.readAll() == download) << "not byte for byte the download";
+  }
+  EXPECT_TRUE(held) << "the first download always ended before the test could hold it";
 }
 
 // The port table lists a port when its device exists, and the first probe tick

@@ -1,3 +1,6 @@
+#include <chrono>
+
+#include "control/ProgrammerProbe.h"
 #include "tests/support/ControllerFixture.h"
 
 namespace {
@@ -132,6 +135,43 @@ TEST_F(Probe, ExitClosesThePortAndUnloads) {
   EXPECT_EQ(window.unloaded, EndReason::Exit);
   EXPECT_GE(link.closeCalls, 1);
   EXPECT_TRUE(window.messages.empty());
+}
+
+// A scripted programmer that notes when each write went out and when each
+// read began.
+class TimedLink : public FakeSerialLink {
+ public:
+  using Clock = std::chrono::steady_clock;
+  std::string ReadPort() override {
+    readsAt.push_back(Clock::now());
+    return FakeSerialLink::ReadPort();
+  }
+  std::vector<Clock::time_point> writesAt;
+  std::vector<Clock::time_point> readsAt;
+
+ protected:
+  std::size_t Write(std::span<const std::uint8_t> bytes) override {
+    const std::size_t written = FakeSerialLink::Write(bytes);
+    writesAt.push_back(Clock::now());
+    return written;
+  }
+};
+
+// `ports --probe` asks as the download's search does: "V", then one read on
+// the next tick, a probe interval later (the search's timer ticks at that
+// interval, see above), so that a programmer that answers late is found by
+// both or by neither. A busy machine only makes the wait longer.
+TEST(ProgrammerProbe, ReadsOnceOneTickAfterTheV) {
+  TimedLink link;
+  link.open = false;
+  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  const ProbeAnswer answer = ProbeForProgrammer(link, "COM1");
+  EXPECT_TRUE(answer.IsProgrammer()) << answer.Describe();
+  EXPECT_EQ(link.writes, (std::vector<Bytes>{{0x56}}));
+  ASSERT_EQ(link.writesAt.size(), 1u);
+  ASSERT_EQ(link.readsAt.size(), 1u);
+  EXPECT_GE(link.readsAt[0] - link.writesAt[0], std::chrono::milliseconds(kProbeInterval));
+  EXPECT_FALSE(link.open);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "serial/PortHolders.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
+#include "tests/support/HostPace.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDir.h"
 
@@ -179,7 +180,10 @@ TEST_F(SerialPortTest, ADeviceHeldUnderAnyNameIsRefusedNamingItsHolder) {
       EXPECT_EQ(first.WriteText("V"), 1u);  // the holder keeps working
       first.ClosePort();
     }
-    EXPECT_EQ(programmer.Receive(2, 50), held >= 0 ? "" : "V");
+    if (held < 0) {
+      EXPECT_EQ(programmer.Receive(1), "V");
+    }
+    EXPECT_EQ(programmer.Receive(1, 50), "") << "nothing more";
     EXPECT_TRUE(second.OpenPort(kCom1, kLine)) << "free again";
   }
 }
@@ -283,7 +287,7 @@ class StuckTransmitter {
  public:
   int Drain() {
     std::unique_lock lock(mutex_);
-    released_.wait_for(lock, std::chrono::seconds(20), [&] { return free_; });
+    released_.wait_for(lock, std::chrono::seconds(60), [&] { return free_; });
     ++drains_;
     return 0;
   }
@@ -328,7 +332,7 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   EXPECT_EQ(transmitter->Drains(), 0);
 
   transmitter->Release();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::size_t written = 0;
   while (written == 0 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -336,6 +340,65 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   }
   EXPECT_EQ(written, 1u);
   EXPECT_EQ(port.LastWriteFailure().kind, Kind::None);
+}
+
+// The host's own record proves the pace: no write enters write() before the
+// one before has returned and had its bytes' time on the line, also when the
+// write before returned early because its drain failed.
+TEST(SerialPortPace, NoWriteEntersBeforeTheBytesBeforeHaveLeftTheLine) {
+  const struct {
+    const char* name;
+    BoundedDrain::DrainFunction drain;
+    std::size_t packetResult;
+  } cases[] = {
+      {"drained", SerialPort::DrainOutput, 62},
+      {"every drain fails at once",
+       [](int) {
+         errno = EIO;
+         return -1;
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string record = (dir.Path() / "writes.jsonl").string();
+    const ScopedVariable variable("QZ20_WRITE_RECORD", record);
+    PseudoTerminal programmer;
+    PortTable table({programmer.DevicePath()});
+    SerialPort port(table, c.drain);
+    ASSERT_TRUE(port.OpenPort(kCom1, kLine));
+    // Back to back, as the tick that ends an area writes its last packet and FrameA.
+    const PacketSet packets(1);
+    for (int packet = 0; packet < 5; ++packet) {
+      EXPECT_EQ(port.WritePacket(packets, 0, packet), c.packetResult);
+    }
+    port.WriteBytes(std::vector<std::uint8_t>{0x41, 0x01, 0, 0, 0, 0});
+    port.ClosePort();
+
+    const HostPace pace = JudgeHostPace(record);
+    EXPECT_EQ(pace.writes, 6);
+    EXPECT_EQ(pace.opens, 1);
+    EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
+  }
+}
+
+// The judge of the record sees a write that came too soon.
+TEST(SerialPortPace, ARecordWithAWriteTooSoonIsJudgedSo) {
+  TempDir dir;
+  const std::string common = R"({"pid":7,"device":"/dev/ttyUSB0","opened_ns":5,"bytes":62,)";
+  const std::string record = dir.Write(
+      "writes.jsonl",
+      common + R"("write":0,"entry_ns":1000000,"exit_ns":1100000,"line_ns":10763888})" + "\n" +
+          common + R"("write":1,"entry_ns":11800000,"exit_ns":11900000,"line_ns":10763888})" +
+          "\n" + common +
+          R"("write":2,"entry_ns":22700000,"exit_ns":22800000,"line_ns":10763888})" + "\n");
+  const HostPace pace = JudgeHostPace(record);
+  EXPECT_EQ(pace.writes, 3);
+  ASSERT_EQ(pace.tooClose.size(), 1u);
+  EXPECT_EQ(pace.tooClose[0],
+            "/dev/ttyUSB0 write 1 entered write() 10.70 ms after write 0 returned, whose 62 "
+            "bytes take 10.76 ms on the line");
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "stationui/ScanField.h"
 #include "stationui/SlotTile.h"
 #include "stationui/StationWindow.h"
+#include "tests/support/GatedLink.h"
+#include "tests/support/HostPace.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -62,11 +64,28 @@ class StationWindowTest : public ::testing::Test {
     options.ports = ports;
     StationStartup startup = PrepareStation(options);
     ASSERT_EQ(startup.refusal, StationStartup::Refusal::None) << startup.error;
-    window = std::make_unique<StationWindow>(std::move(startup), options, MakeSerialSlotPort);
+    window = std::make_unique<StationWindow>(std::move(startup), options, slotPorts);
     window->resize(1366, 700);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kRoundBoundMs));
+  }
+
+  // The slots' writes go through `gate`, so that a round can be held mid-way
+  // and looked at while it surely runs.
+  void GateTheWrites() {
+    slotPorts = [gate = gate](const SlotSetup& setup) {
+      SlotPort port = MakeSerialSlotPort(setup);
+      port.link = std::make_unique<GatedLink>(std::move(port.link), gate);
+      return port;
+    };
+  }
+
+  // Delivers what is pending (layout, repaints), so that the window shows
+  // what it was last told.
+  static void Settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
   }
 
   // Keys go where the window's focus is, as an operator's and a scanner's do.
@@ -119,14 +138,21 @@ class StationWindowTest : public ::testing::Test {
   const std::string log = Path("station.jsonl");
   std::vector<std::unique_ptr<SimProcess>> sims;
   std::vector<std::string> ports;
+  std::shared_ptr<WriteGate> gate = std::make_shared<WriteGate>();
+  SlotPortFactory slotPorts = MakeSerialSlotPort;
   std::unique_ptr<StationWindow> window;
 };
 
 // Three rounds on three programmers, started by F5, by a scanned label with
 // Return, and by Space on the empty scan field; the focus never leaves the
-// scan field, and keys pressed during a round start nothing.
+// scan field, and keys pressed during a round start nothing. The first round
+// is held mid-way while its tiles are looked at. Every slot's writes keep the
+// line's pace, as the host's own record shows.
 TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
   for (int n = 0; n < 3; ++n) AddSim();
+  const ScopedVariable record("QZ20_WRITE_RECORD", Path("writes.jsonl"));
+  GateTheWrites();
+  gate->HoldFromWrite(10);
   Open();
   QWidget* scan = ScanFieldWidget();
   EXPECT_EQ(QApplication::focusWidget(), scan);
@@ -138,11 +164,14 @@ TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
   Press(Qt::Key_Space);
   Press(Qt::Key_Return);
   EXPECT_EQ(QApplication::focusWidget(), scan);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate->Holding() == 3; }, kRoundBoundMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Word(1) == "SENDING"; }, kRoundBoundMs));
   auto* progress = Find<QProgressBar>(Tile(1), "progress");
   ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, kRoundBoundMs));
   EXPECT_TRUE(progress->text().contains(QRegularExpression("^\\d+ % · 0:0\\d left$")))
       << progress->text().toStdString();
+  EXPECT_TRUE(window->RoundRunning());
+  gate->Open();
   ASSERT_TRUE(WaitForRoundEnd());
   for (int slot = 1; slot <= 3; ++slot) {
     SCOPED_TRACE(slot);
@@ -189,6 +218,9 @@ TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
     EXPECT_TRUE(report["expect"].toObject()["match"].toBool()) << n;
     EXPECT_EQ(report["downloads"].toArray().size(), 3) << n;
   }
+  const HostPace pace = JudgeHostPace(Path("writes.jsonl"));
+  EXPECT_EQ(pace.opens, 9);
+  EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
 }
 
 // A programmer pulled mid-round fails its own tile with the reason while the
@@ -227,7 +259,7 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
       << RecentLines().join('\n').toStdString();
 
   if (const QByteArray path = qgetenv("QZ20_STATION_SCREENSHOT"); !path.isEmpty()) {
-    QTest::qWait(200);  // the last repaint
+    Settle();
     EXPECT_TRUE(window->grab().save(QString::fromUtf8(path)));
   }
 
@@ -292,15 +324,16 @@ class StopQuestionAnswer : public QObject {
   QTimer timer_;
 };
 
+// The round is held mid-way while the question is asked and answered, so
+// that it surely still runs.
 TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
-  // Long enough to be still running while the question is answered.
-  ASSERT_EQ(RunShell(std::string(SRecCatPath()) + " -generate 0x8000 0xC000 -random -o " +
-                     firmware + " -motorola -address-length=3 -obs=32"),
-            0);
   AddSim();
   AddSim();
+  GateTheWrites();
+  gate->HoldFromWrite(10);
   Open();
   Press(Qt::Key_F5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate->Holding() == 2; }, kRoundBoundMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Word(2) == "SENDING"; }, kRoundBoundMs));
 
   {
@@ -310,7 +343,8 @@ TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
   }
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->RoundRunning());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == ScanFieldWidget(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == ScanFieldWidget(); },
+                              kRoundBoundMs));
 
   {
     StopQuestionAnswer stop(true);
@@ -319,6 +353,7 @@ TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
   }
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->ExitStatus(), 4);
+  gate->Open();
   window.reset();
   const std::vector<QJsonObject> ends = EndRecords();
   ASSERT_EQ(ends.size(), 2u);
@@ -342,7 +377,7 @@ TEST_F(StationWindowTest, SixteenSlotsFitTheScreenAtEveryScale) {
     SCOPED_TRACE(scale.factor);
     const QSize screen(static_cast<int>(1366 / scale.factor), static_cast<int>(700 / scale.factor));
     window->resize(screen);
-    QTest::qWait(50);
+    Settle();
     EXPECT_EQ(window->size(), screen);
     for (int slot = 1; slot <= 16; ++slot) {
       SCOPED_TRACE(slot);
@@ -367,7 +402,7 @@ TEST_F(StationWindowTest, SixteenSlotsFitTheScreenAtEveryScale) {
 TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {
   QProcess help;
   help.start(QZ20_STATION, {"--help"});
-  ASSERT_TRUE(help.waitForFinished(30000));
+  ASSERT_TRUE(help.waitForFinished(60000));
   EXPECT_EQ(help.exitCode(), 0);
   const QString text = help.readAllStandardOutput();
   for (const char* option :
@@ -377,7 +412,7 @@ TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {
   }
   QProcess wrong;
   wrong.start(QZ20_STATION, {"--port"});
-  ASSERT_TRUE(wrong.waitForFinished(30000));
+  ASSERT_TRUE(wrong.waitForFinished(60000));
   EXPECT_EQ(wrong.exitCode(), 64);
   EXPECT_TRUE(wrong.readAllStandardError().contains("--port"));
 }

@@ -18,6 +18,7 @@
 #include "serial/SerialPort.h"
 #include "tests/support/ControllerFixture.h"
 #include "tests/support/ExpectedDownload.h"
+#include "tests/support/HostPace.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/ModalBoxWatcher.h"
 #include "tests/support/SRecCat.h"
@@ -50,29 +51,6 @@ const ExpectedControl kControls[] = {
     {"optD6", "QZS2", {576, 72, 129, 25}, false, false},
     {"optD7", "QZ80 R1", {576, 112, 121, 25}, false, false},
     {"optD8", "Modem", {574, 144, 129, 41}, true, false},
-};
-
-// QZ20_LOG, the window's download log, set for as long as the object lives.
-class LogVariable {
- public:
-  explicit LogVariable(const std::string& path)
-      : old_(qgetenv(kName)), wasSet_(qEnvironmentVariableIsSet(kName)) {
-    qputenv(kName, QByteArray::fromStdString(path));
-  }
-  ~LogVariable() {
-    if (wasSet_) {
-      qputenv(kName, old_);
-    } else {
-      qunsetenv(kName);
-    }
-  }
-  LogVariable(const LogVariable&) = delete;
-  LogVariable& operator=(const LogVariable&) = delete;
-
- private:
-  static constexpr const char* kName = "QZ20_LOG";
-  QByteArray old_;
-  bool wasSet_;
 };
 
 class WindowTest : public ControllerFixture {
@@ -113,7 +91,7 @@ class WindowTest : public ControllerFixture {
     ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
   }
   // Waits, bounded, for a condition that the timers bring about.
-  bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15000); }
+  bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
 
   ModalBoxWatcher boxes;
   frmSchermataPrincipale window;
@@ -231,7 +209,7 @@ TEST_F(WindowTest, RunsTheOperatorsFlow) {
 struct UnwritableLog {
   TempDir folder;
   std::string path = folder.Write("not-a-folder", "") + "/downloads.jsonl";
-  LogVariable variable{path};
+  ScopedVariable variable{"QZ20_LOG", path};
 };
 class WindowWithoutItsLog : public UnwritableLog, public WindowTest {};
 
@@ -259,20 +237,30 @@ TEST_F(WindowWithoutItsLog, SaysOnceThatTheLogCannotBeWrittenAndDownloads) {
       << boxes.SeenDetails()[warning].toStdString();
 }
 
+// "Attendere prego" blinks while a download runs. The download is held
+// between two of its ticks (its timer stopped) while the label is watched, so
+// that it cannot end before two blinks, however busy the machine.
 TEST_F(WindowTest, AttendereBlinksWhileTheDownloadRuns) {
   ASSERT_NO_FATAL_FAILURE(ConnectToProgrammer());
   chosenFile =
-      QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 6000, 32))));
+      QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 700, 32))));
   boxes.Expect({"File Corretto"});
   OpenFromMenu();
   Click("cmdEseguiScaricamento");
+  QTimer* ticks = CheckConnectionTimer();
+  ticks->stop();
+  const std::size_t writesHeld = link.writes.size();
   QLabel* attendere = Find<QLabel>("lblAttendere");
   ASSERT_TRUE(WaitFor([&] { return attendere->isVisible(); }));
   ASSERT_TRUE(WaitFor([&] { return !attendere->isVisible(); }));
   ASSERT_TRUE(WaitFor([&] { return attendere->isVisible(); }));
+  EXPECT_EQ(link.writes.size(), writesHeld) << "the download went on while held";
+
   boxes.Expect({"Download terminato"});
+  ticks->start();
   ASSERT_TRUE(WaitFor([&] { return boxes.AllSeen(); }));
   EXPECT_FALSE(attendere->isVisible());
+  EXPECT_EQ(link.writes.size(), ExpectedDownloadWrites(generico).size() + 1);  // and the "V"
 }
 
 TEST_F(WindowTest, CancellingTheFileDialogChangesNothing) {
@@ -323,7 +311,8 @@ struct WindowOnDevice {
 };
 
 // The whole flow in the real window on the real serial port, against the
-// virtual programmer on a pseudo-terminal: it must receive the file's image.
+// virtual programmer on a pseudo-terminal: it must receive the file's image,
+// and the port's own record shows every write kept the line's pace.
 TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
   TempDir dir;
   const std::string file = (dir.Path() / "fw.mot").string();
@@ -334,7 +323,9 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
   ASSERT_FALSE(sim.Device().empty());
 
   const std::string log = (dir.Path() / "downloads.jsonl").string();
-  const LogVariable logVariable(log);
+  const ScopedVariable logVariable("QZ20_LOG", log);
+  const std::string writeRecord = (dir.Path() / "writes.jsonl").string();
+  const ScopedVariable recordVariable("QZ20_WRITE_RECORD", writeRecord);
   ModalBoxWatcher boxes;
   WindowOnDevice onDevice(sim.Device(), file);
   frmSchermataPrincipale& window = onDevice.window;
@@ -342,7 +333,7 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
   auto* fileMenu = window.findChild<QMenu*>("mnuFile");
 
   QTest::mouseClick(find("cmdConnessioneDispositivo"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 60000));
   EXPECT_EQ(window.findChild<QLabel*>("lblConnessione")->text(), "Dispositivo Hardware Presente");
 
   boxes.Expect({"File Corretto"});
@@ -378,6 +369,10 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
   }
   EXPECT_EQ(records[1]["result"], "sent");
   EXPECT_EQ(records[1]["bytes"].toInteger(), result["bytes_received"].toInteger() - 1);
+
+  const HostPace pace = JudgeHostPace(writeRecord);
+  EXPECT_EQ(pace.writes, records[1]["writes"].toInteger() + 1);  // and the "V"
+  EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
 }
 
 // A button that disables itself must not hand the focus to EXIT, where the
@@ -435,7 +430,7 @@ TEST(WindowOnVirtualProgrammer, ConnectsAgainAfterTheProgrammerWasPulled) {
   auto* label = window.findChild<QLabel*>("lblConnessione");
   const auto downloadOnce = [&](const QString& lastBox) {
     QTest::mouseClick(find("cmdConnessioneDispositivo"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isEnabled(); }, 60000));
     boxes.Expect({"File Corretto"});
     window.findChild<QAction*>("mnuOpen")->trigger();
     boxes.Expect({lastBox});

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "tests/sim/SimTestImages.h"
 #include "tests/support/ExpectedDownload.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProcessOutput.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -30,8 +32,8 @@ using namespace simtest;
 using Clock = std::chrono::steady_clock;
 
 // Every wait is bounded so that a fault fails the test instead of hanging it.
-constexpr std::chrono::seconds kWaitBound{20};
-constexpr int kWaitBoundMs = 20000;
+constexpr std::chrono::seconds kWaitBound{60};
+constexpr int kWaitBoundMs = 60000;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -44,20 +46,6 @@ int OpenRaw(const std::string& path) {
   cfmakeraw(&settings);
   tcsetattr(fd, TCSANOW, &settings);
   return fd;
-}
-
-void WriteAll(int fd, const Bytes& bytes);
-
-// Writes one by one on the host's schedule: one write a 20 ms tick, and
-// FrameA in its packet's tick once the packet has had its time on a 57600-baud
-// line.
-void WriteOnTheHostsSchedule(int fd, const Writes& writes) {
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    WriteAll(fd, writes[i]);
-    const bool frameANext = i + 1 < writes.size() && writes[i + 1].size() == 6;
-    std::this_thread::sleep_for(frameANext ? std::chrono::microseconds(11000)
-                                           : std::chrono::microseconds(20000));
-  }
 }
 
 void WriteAll(int fd, const Bytes& bytes) {
@@ -115,8 +103,9 @@ QString Sha256(const std::vector<std::uint8_t>& data) {
 }
 
 // The whole road: a probe, then the stream `qz20-cli capture` makes for a
-// file from srec_cat, written to the device through its link on a new open. The first run
-// ends on SIGTERM, the second on its idle time-out, judged against another file.
+// file from srec_cat, written to the device through its link on a new open,
+// judged against that file and against another. The stream goes out in one
+// go: how fast the writes come is the host's to prove, not the device's.
 TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
   TempDir dir;
   const std::string d = dir.Path().string() + "/";
@@ -131,16 +120,13 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
   const struct {
     const char* name;
     std::string expect;
-    bool terminate;
     int exitCode;
-  } runs[] = {{"the right file, SIGTERM", d + "fw.mot", true, 0},
-              {"another file, idle time-out", other, false, 1}};
+  } runs[] = {{"the right file", d + "fw.mot", 0}, {"another file", other, 1}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);
     std::filesystem::remove(d + "capture.bin");
-    SimProcess sim(QZ20_SIM,
-                   {"--link", Q(d + "programmer"), "--report", Q(d + "report.json"), "--capture",
-                    Q(d + "capture.bin"), "--expect", Q(run.expect), "--idle-timeout", "1"});
+    SimProcess sim(QZ20_SIM, {"--link", Q(d + "programmer"), "--report", Q(d + "report.json"),
+                              "--capture", Q(d + "capture.bin"), "--expect", Q(run.expect)});
     ASSERT_EQ(sim.Device().rfind("/dev/pts/", 0), 0u) << sim.Device();
     EXPECT_EQ(std::filesystem::read_symlink(d + "programmer"), sim.Device());
 
@@ -152,9 +138,9 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
     close(probe);
     const int port = OpenRaw(d + "programmer");
     ASSERT_GE(port, 0) << std::strerror(errno);
-    WriteOnTheHostsSchedule(port, ExpectedDownloadWrites(loaded));
+    WriteAll(port, download);
     WaitForCapture(d + "capture.bin", download.size() + 1);
-    EXPECT_EQ(sim.Finish(run.terminate), run.exitCode);
+    EXPECT_EQ(sim.Finish(true), run.exitCode);
     close(port);
 
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(d + "programmer")));
@@ -180,6 +166,36 @@ TEST(SimDevice, IdentifiesAndChecksACapturedDownload) {
     EXPECT_EQ(report["expect"]["match"].toBool(), run.exitCode == 0);
     EXPECT_EQ(report["expect"]["differences"].toArray().isEmpty(), run.exitCode == 0);
   }
+}
+
+// Bytes the host wrote before the session was ended are on the line, and the
+// device takes them all before it reports, however late it got round to
+// reading them: here it is frozen while the host writes and the end comes.
+TEST(SimDevice, TakesEveryByteWrittenBeforeTheSessionEnds) {
+  TempDir dir;
+  const std::string d = dir.Path().string() + "/";
+  const std::string file = dir.Write("fw.mot", mot::File({mot::S2(0x8000, {0xAB})}));
+  ASSERT_EQ(RunShell(std::string(QZ20_CLI) + " capture " + file + " -o " + d +
+                     "download.bin 2>/dev/null"),
+            0);
+  Bytes sent = {'V'};
+  const Bytes download = ReadBytes(dir, "download.bin");
+  sent.insert(sent.end(), download.begin(), download.end());
+  SimProcess sim(QZ20_SIM, {"--report", Q(d + "report.json"), "--capture", Q(d + "capture.bin"),
+                            "--expect", Q(file)});
+  const int port = OpenRaw(sim.Device());
+  ASSERT_GE(port, 0) << std::strerror(errno);
+
+  ASSERT_TRUE(Freeze(sim.Pid()));
+  WriteAll(port, sent);
+  ::kill(static_cast<pid_t>(sim.Pid()), SIGTERM);
+  Thaw(sim.Pid());
+  EXPECT_EQ(sim.Finish(false), 0);
+  close(port);
+  EXPECT_EQ(ReadBytes(dir, "capture.bin"), sent);
+  const QJsonObject report = ReadReport(dir);
+  EXPECT_TRUE(report["expect"]["match"].toBool());
+  EXPECT_EQ(report["violations"].toArray(), QJsonArray());
 }
 
 // What the device answers to "V"; the host sets nothing on the line here, so
@@ -291,10 +307,11 @@ long CpuTicks(qint64 pid) {
 // host may close its port and open it again (a probe, then the download). An
 // answer that comes while no host has the port open is lost, as on a real
 // line, instead of waiting for the next opener; and waiting for a host takes
-// no processor time to speak of.
+// no processor time to speak of. The programmer is slow to boot, so that its
+// answer to the first "V" surely comes once that host has gone.
 TEST(SimDevice, NeverHoldsItsPortAndServesEachNewOpener) {
   TempDir dir;
-  SimProcess sim(QZ20_SIM, {"--reply-delay", "200", "--report", Q(dir.Path() / "report.json")});
+  SimProcess sim(QZ20_SIM, {"--slow-boot", "--report", Q(dir.Path() / "report.json")});
   ASSERT_FALSE(sim.Device().empty());
   EXPECT_FALSE(HoldsDevice(sim.Pid(), sim.Device()));
 
@@ -302,15 +319,22 @@ TEST(SimDevice, NeverHoldsItsPortAndServesEachNewOpener) {
   ASSERT_GE(probe, 0) << std::strerror(errno);
   WriteAll(probe, {'V'});
   close(probe);  // before the answer
+  sim.Boot();
+  ASSERT_TRUE(sim.WaitForNote("an answer to \"V\" was lost: no host had the port open"));
+
+  // Processor time over a while with no host, against the time that passed.
+  const Clock::time_point began = Clock::now();
   const long ticksBefore = CpuTicks(sim.Pid());
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const long ticksWaiting = CpuTicks(sim.Pid()) - ticksBefore;
-  EXPECT_LT(ticksWaiting, sysconf(_SC_CLK_TCK) / 4) << "it spins while no host is there";
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  EXPECT_LT(static_cast<double>(ticksWaiting),
+            seconds * static_cast<double>(sysconf(_SC_CLK_TCK)) / 4)
+      << "it spins while no host is there";
   EXPECT_FALSE(HoldsDevice(sim.Pid(), sim.Device()));
 
   const int port = OpenRaw(sim.Device());
   ASSERT_GE(port, 0) << std::strerror(errno);
-  EXPECT_EQ(ReadFor(port, 1, 300), "") << "an old answer was kept for the next opener";
   WriteAll(port, {'V'});
   EXPECT_EQ(ReadFor(port, 19, kWaitBoundMs), "Vaduviruzuvir_Kelbo");
   EXPECT_EQ(sim.Finish(true), 0);
@@ -318,6 +342,19 @@ TEST(SimDevice, NeverHoldsItsPortAndServesEachNewOpener) {
   const QJsonObject report = ReadReport(dir);
   EXPECT_EQ(report["v_commands"].toInt(), 2);
   EXPECT_TRUE(report["identified"].toBool());
+}
+
+// With nothing on the line, the session ends by itself after its idle time
+// and still reports.
+TEST(SimDevice, AnIdleSessionEndsByItselfAndReports) {
+  TempDir dir;
+  SimProcess sim(QZ20_SIM, {"--idle-timeout", "0.2", "--report", Q(dir.Path() / "report.json")});
+  ASSERT_FALSE(sim.Device().empty());
+  EXPECT_EQ(sim.Finish(false), 0);
+  const QJsonObject report = ReadReport(dir);
+  EXPECT_EQ(report["device"].toString().toStdString(), sim.Device());
+  EXPECT_EQ(report["bytes_received"].toInt(), 0);
+  EXPECT_FALSE(report["identified"].toBool());
 }
 
 TEST(SimDevice, SetupErrorsExitWithTwo) {

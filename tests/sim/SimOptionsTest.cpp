@@ -27,8 +27,8 @@ TEST(SimOptions, ReplyEscapes) {
 TEST(SimOptions, EveryOptionIsRead) {
   const ParsedSimOptions parsed =
       ParseSimOptions({"--link", "/tmp/dev", "--report", "r.json", "--idle-timeout", "1.5",
-                       "--reply", R"(hi\n)", "--silent", "--reply-delay", "30", "--hangup-after",
-                       "100", "--capture", "c.bin", "--expect", "fw.mot"});
+                       "--reply", R"(hi\n)", "--silent", "--slow-boot", "--reply-delay", "30",
+                       "--hangup-after", "100", "--capture", "c.bin", "--expect", "fw.mot"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   const SimOptions& options = *parsed.options;
   EXPECT_EQ(options.link, "/tmp/dev");
@@ -36,6 +36,7 @@ TEST(SimOptions, EveryOptionIsRead) {
   EXPECT_DOUBLE_EQ(options.idleTimeoutSeconds, 1.5);
   EXPECT_EQ(options.reply, "hi\n");
   EXPECT_TRUE(options.silent);
+  EXPECT_TRUE(options.slowBoot);
   EXPECT_EQ(options.replyDelayMs, 30);
   EXPECT_EQ(options.hangupAfter, 100);
   EXPECT_EQ(options.capture, "c.bin");
@@ -53,6 +54,7 @@ TEST(SimOptions, EveryOptionIsRead) {
   EXPECT_EQ(defaults.options->reply, "Vaduviruzuvir_Kelbo");
   EXPECT_DOUBLE_EQ(defaults.options->idleTimeoutSeconds, 10);
   EXPECT_FALSE(defaults.options->hangupAfter);
+  EXPECT_FALSE(defaults.options->slowBoot);
 }
 
 // Refused with the option named and the usage line; values out of range in

@@ -21,12 +21,9 @@ constexpr std::chrono::milliseconds kTick{20};
 
 // The download fed write by write on the host's schedule: FrameB, default
 // rows on ticks 1, 3, 5, 7, the first row on tick 10, then one write per tick,
-// FrameA in the tick of the packet before it.
-// With a pace check, FrameA comes `frameADelay` after its packet's first byte.
-DecodedStream DecodeOnSchedule(const Writes& writes, int paceBaudRate = 0,
-                               std::chrono::microseconds frameADelay = {}) {
+// FrameA `frameADelay` after the packet whose tick it shares.
+DecodedStream DecodeOnSchedule(const Writes& writes, std::chrono::microseconds frameADelay = {}) {
   StreamDecoder decoder;
-  decoder.CheckLinePace(paceBaudRate);
   int tick = 0;
   for (std::size_t i = 0; i < writes.size(); ++i) {
     if (i >= 1 && i <= 4) tick = 2 * static_cast<int>(i) - 1;
@@ -37,21 +34,6 @@ DecodedStream DecodeOnSchedule(const Writes& writes, int paceBaudRate = 0,
   }
   decoder.Finish();
   return decoder.Stream();
-}
-
-// A 62-byte packet takes 10.76 ms on a 57600-baud line: a FrameA that comes
-// right behind it was written before the packet could have left.
-TEST(SimReport, AWriteBeforeThePreviousCouldLeaveTheLineIsAViolation) {
-  TempDir dir;
-  const Writes writes = ExpectedDownloadWrites(LoadLines(dir, ThreeAreaLines()));
-  using std::chrono::microseconds;
-  EXPECT_EQ(DecodeOnSchedule(writes, 57600, microseconds(10800)).violationCount, 0);
-  const DecodedStream rushed = DecodeOnSchedule(writes, 57600, microseconds(300));
-  ASSERT_EQ(rushed.violationCount, 1);  // one FrameA, after area 0
-  EXPECT_NE(rushed.violations[0].find("whose 62 bytes take 10.76 ms on a 57600-baud line"),
-            std::string::npos)
-      << rushed.violations[0];
-  EXPECT_EQ(DecodeOnSchedule(writes, 0, microseconds(300)).violationCount, 0);
 }
 
 TEST(SimReport, TimingOfADownloadOnTheHostsSchedule) {
@@ -165,7 +147,31 @@ TEST(SimReport, ReportCarriesTheRebuiltAreas) {
       QCryptographicHash::hash(QByteArrayView(data.data(), static_cast<qsizetype>(data.size())),
                                QCryptographicHash::Sha256)
           .toHex());
-  EXPECT_EQ(report["timing"]["writes"].toInteger(), 1 + 4 + 1 + 15);
+  EXPECT_EQ(report["observed_timing"]["writes"].toInteger(), 1 + 4 + 1 + 15);
+}
+
+// Behind a pseudo-terminal a write arrives late by a delay nothing bounds,
+// and the ones held up behind it then follow at once: the device reports
+// that in its observed timing and never calls it a violation.
+TEST(SimReport, WritesThatArriveCloseTogetherAreAnObservationNotAViolation) {
+  TempDir dir;
+  const Writes writes = ExpectedDownloadWrites(LoadLines(dir, ThreeAreaLines()));
+  StreamDecoder decoder;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    decoder.Feed(writes[i], Timestamp(300 * static_cast<std::int64_t>(i + 1)));
+  }
+  decoder.Finish();
+  const DecodedStream& close = decoder.Stream();
+  EXPECT_EQ(close.violationCount, 0);
+  ASSERT_EQ(close.downloads.size(), 1u);
+  EXPECT_TRUE(close.downloads[0].complete);
+
+  const QJsonObject report = ParseReport(ReportJson({"/dev/pts/9", true}, close, std::nullopt));
+  EXPECT_FALSE(report.contains("timing"));
+  const QJsonObject observed = report["observed_timing"].toObject();
+  EXPECT_TRUE(observed["note"].toString().contains("never a verdict"));
+  EXPECT_DOUBLE_EQ(observed["gap_ms"]["min"].toDouble(), 0.3);
+  EXPECT_TRUE(report["violations"].toArray().isEmpty());
 }
 
 TEST(SimReport, ExpectationAndExcessViolations) {

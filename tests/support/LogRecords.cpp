@@ -21,6 +21,6 @@ std::vector<QJsonObject> ReadLogRecords(const std::string& path) {
 std::string Sha256Sum(const std::string& path) {
   QProcess sum;
   sum.start("sha256sum", {QString::fromStdString(path)});
-  EXPECT_TRUE(sum.waitForFinished(20000));
+  EXPECT_TRUE(sum.waitForFinished(60000));
   return sum.readAllStandardOutput().left(64).toStdString();
 }

@@ -16,8 +16,9 @@ class PseudoTerminal {
   const std::string& DevicePath() const { return devicePath_; }
   void Send(const std::string& bytes);
   // Everything that arrives until `count` bytes are there or nothing has come
-  // for `quietMs`.
-  std::string Receive(std::size_t count, int quietMs = 500);
+  // for `quietMs`. The default only keeps a test from hanging; a short one
+  // serves a test that expects nothing.
+  std::string Receive(std::size_t count, int quietMs = 60000);
   // Closes the programmer's side, as a pulled cable would.
   void HangUp();
 

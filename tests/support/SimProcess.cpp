@@ -1,5 +1,7 @@
 #include "tests/support/SimProcess.h"
 
+#include <signal.h>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <chrono>
@@ -26,6 +28,10 @@ int SimProcess::Finish(bool terminate) {
   if (terminate) process_.terminate();
   if (!process_.waitForFinished(kWaitBoundMs)) return -1;
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+void SimProcess::Boot() {
+  if (process_.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(Pid()), SIGUSR1);
 }
 
 QJsonObject ReadSimReport(const std::string& path) {

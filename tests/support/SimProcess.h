@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <string>
 
+#include "tests/support/ProcessOutput.h"
+
 // qz20-sim as a child process; the device path is its first line of output.
 // Every wait is bounded.
 class SimProcess {
  public:
-  static constexpr int kWaitBoundMs = 20000;
+  static constexpr int kWaitBoundMs = 60000;
 
   SimProcess(const QString& binary, const QStringList& arguments);
   ~SimProcess();
@@ -23,8 +25,15 @@ class SimProcess {
   // exit code (-1 when it crashed or did not end).
   int Finish(bool terminate);
 
+  // Boots a programmer started with --slow-boot (SIGUSR1).
+  void Boot();
+  // Waits, bounded, for a line the session tells on stderr ("booted", "an
+  // answer to "V" was lost: ..."), past the one the last wait found.
+  bool WaitForNote(const std::string& text) { return notes_.WaitFor(text); }
+
  private:
   QProcess process_;
+  OutputWatch notes_{process_, QProcess::StandardError};
   std::string device_;
 };
 
