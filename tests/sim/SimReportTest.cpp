@@ -158,7 +158,7 @@ TEST(SimReport, ReportCarriesTheRebuiltAreas) {
   EXPECT_EQ(area.keys(), (QStringList{"count", "index", "pages", "sha256", "start"}));
   EXPECT_EQ(area["index"].toInt(), 0);
   EXPECT_EQ(area["start"].toInteger(), 0x8000);
-  EXPECT_EQ(area["count"].toInteger(), 600);
+  EXPECT_EQ(area["count"].toInteger(), 16 + 600);  // sent from its page, 0x8000
   EXPECT_EQ(area["pages"].toInteger(), 3);
   EXPECT_EQ(
       area["sha256"].toString(),
