@@ -70,7 +70,7 @@ QWidget* StationWindow::BuildFirmwareBar() {
     note->setObjectName("warnings");
     note->setFont(PixelFont(font(), 13, false));
     note->SetColour(QColor(140, 80, 0));
-    note->SetText("The load left out or moved data: " + warnings.join("; "));
+    note->SetText("The load warns: " + warnings.join("; "));
     note->setToolTip(warnings.join('\n'));
     lines->addWidget(note);
   }

@@ -7,6 +7,7 @@
 
 #include "station/StationFile.h"
 #include "station/StationFirmware.h"
+#include "station/StationStartup.h"
 #include "station/UdevRule.h"
 #include "tests/support/MotText.h"
 #include "tests/support/TempDir.h"
@@ -95,6 +96,15 @@ TEST(StationFirmware, IsReadOnceAndCheckedBeforeAnythingIsSent) {
   const std::string dropped = dir.Write("dropped.mot", mot::File(tenHighPageRecords));
   const std::string empty = dir.Write("empty.mot", mot::File({}));
   const std::string highOnly = dir.Write("high.mot", mot::File(mot::Run(0xFD00, 0xFD40, 16)));
+  // Strict mode refuses what the load warns of: the same addresses twice with
+  // other bytes, data on the header line, a file without its end record.
+  const std::string overlap =
+      dir.Write("overlap.mot", mot::File({mot::S2(0xFCF0, std::vector<std::uint8_t>(32, 0x11)),
+                                          mot::S2(0xFD00, std::vector<std::uint8_t>(16, 0x22))}));
+  const std::string headerData = dir.Write(
+      "header.mot", mot::S2(0x8000, {1, 2}) + "\n" + mot::File(mot::Run(0x8000, 0x8100, 32)));
+  const std::string noEnd =
+      dir.Write("no-end.mot", mot::FileWithoutEnd(mot::Run(0x8000, 0x8100, 32)));
   const struct {
     std::string file;
     std::string sha256;
@@ -107,6 +117,10 @@ TEST(StationFirmware, IsReadOnceAndCheckedBeforeAnythingIsSent) {
       {dropped, {}, true, FirmwareRefusal::Strict},
       {empty, {}, false, FirmwareRefusal::NotDownloadable},
       {highOnly, {}, false, FirmwareRefusal::NotDownloadable},
+      {overlap, {}, true, FirmwareRefusal::Strict},
+      {headerData, {}, true, FirmwareRefusal::Strict},
+      {noEnd, {}, true, FirmwareRefusal::Strict},
+      {"/dev/zero", {}, false, FirmwareRefusal::Unreadable},
   };
   for (const auto& test : cases) {
     const FirmwareRead refused = ReadStationFirmware(test.file, test.sha256, test.strict);
@@ -115,6 +129,30 @@ TEST(StationFirmware, IsReadOnceAndCheckedBeforeAnythingIsSent) {
     EXPECT_FALSE(refused.error.empty());
   }
   EXPECT_TRUE(ReadStationFirmware(dropped, {}, false).firmware);
+  EXPECT_TRUE(ReadStationFirmware(noEnd, {}, false).firmware);
+  // An area inside a page is sent from its page: no warning, strict or not.
+  const std::string vectors =
+      dir.Write("vectors.mot", mot::File({mot::S2(0x8000, {1, 2, 3}), mot::S2(0xFFC0, {4, 5, 6})}));
+  const FirmwareRead padded = ReadStationFirmware(vectors, {}, true);
+  ASSERT_TRUE(padded.firmware) << padded.error;
+  EXPECT_EQ(padded.firmware->areas[1].start, 0xFF00);
+  EXPECT_EQ(padded.firmware->areas[1].bytes, 0xC3);
+}
+
+// A log that is the firmware file under any name would take the records into
+// the firmware: the station is refused before anything is read or sent.
+TEST(StationStartup, RefusesALogThatIsTheFirmware) {
+  TempDir dir;
+  const std::string firmware = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8100, 32)));
+  std::filesystem::create_symlink(firmware, dir.Path() / "link.mot");
+  StationOptions options;
+  options.firmware = firmware;
+  options.ports = {"/dev/null"};
+  options.log = (dir.Path() / "link.mot").string();
+  const StationStartup startup = PrepareStation(options);
+  EXPECT_EQ(startup.refusal, StationStartup::Refusal::Options);
+  EXPECT_NE(startup.error.find("is the firmware file"), std::string::npos) << startup.error;
+  EXPECT_EQ(dir.Read("fw.mot"), mot::File(mot::Run(0x8000, 0x8100, 32)));
 }
 
 TEST(UdevRule, NamesEachProgrammerAndKeepsModemManagerAway) {
