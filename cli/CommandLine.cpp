@@ -53,7 +53,10 @@ constexpr ExitStatusLine kExitStatuses[] = {
      nullptr},
     {kExitRefused, "--expect-sha256 or --strict refused the file; nothing was sent", kStation,
      "station"},
-    {kExitLog, "the log cannot be written; nothing was sent", kStation, "station"},
+    {kExitLog,
+     "the log cannot be written: nothing was sent, or a board is not on record (the run's "
+     "summary says which)",
+     kStation, "station"},
     {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
     {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",

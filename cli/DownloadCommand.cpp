@@ -169,6 +169,10 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
       endNotRecorded = true;
     }
   };
+  recorder.onNotice = [&](const std::string& notice) {
+    progress.Finish();
+    err << notice << '\n';
+  };
   window.onMessage = [&](const Message& message) {
     if (message.text == kDownloadFinished) {
       finish(kExitOk);

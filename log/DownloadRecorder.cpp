@@ -123,7 +123,11 @@ void DownloadRecorder::DownloadEnded(const DownloadController& /*controller*/,
 
 bool DownloadRecorder::Record(const std::string& record, bool refusesDownload) {
   if (!log_) return false;  // it could not be opened, and that was told
-  if (const std::optional<std::string> failure = log_->Append(record)) {
+  const std::optional<std::string> failure = log_->Append(record);
+  if (const std::optional<std::string> notice = log_->TakeNotice(); notice && onNotice) {
+    onNotice(*notice);
+  }
+  if (failure) {
     Tell(*failure, refusesDownload);
     return false;
   }

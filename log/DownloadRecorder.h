@@ -63,6 +63,8 @@ class DownloadRecorder : public DownloadObserver {
   // Told why a record could not be written: every time when the log is
   // required, only the first time otherwise.
   std::function<void(const RecordFailure& failure)> onFailure;
+  // Told once when the log was moved or removed and begins again at its path.
+  std::function<void(const std::string& notice)> onNotice;
 
   const std::string& LogPath() const { return logPath_; }
 

@@ -167,7 +167,8 @@ TEST_F(CliStation, RepeatedRoundsStartOnLinesThatLabelTheirBoards) {
     boards[end["round"].toInt()] = end["board"].toString();
   }
   EXPECT_EQ(boards, (std::map<int, QString>{{1, "SN-0001"}, {2, "SN-0002"}}));
-  // One JSON object per line on the output, ending with the second round.
+  // One JSON object per line on the output, ending with the second round and
+  // the run's summary.
   std::istringstream lines(run.out);
   std::string line;
   std::string last;
@@ -175,8 +176,8 @@ TEST_F(CliStation, RepeatedRoundsStartOnLinesThatLabelTheirBoards) {
     EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(line)).isNull()) << line;
     last = line;
   }
-  EXPECT_NE(last.find("\"event\":\"round_ended\""), std::string::npos) << last;
-  EXPECT_NE(last.find("\"round\":2"), std::string::npos) << last;
+  EXPECT_NE(run.out.find("{\"event\":\"round_ended\",\"failed\":0,\"round\":2"), std::string::npos);
+  EXPECT_NE(last.find("\"event\":\"run_ended\""), std::string::npos) << last;
 }
 
 // A programmer unplugged and plugged in again starts its slot's round alone.
@@ -186,7 +187,6 @@ TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
   QProcess station;
   station.start(QZ20_CLI, {"station", Q(firmware), "--log", Q(Path("log.jsonl")), "--port", link,
                            "--repeat", "--rounds", "1", "--json"});
-  station.closeWriteChannel();
   ASSERT_TRUE(station.waitForStarted());
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the station watches its port
   first->Finish(true);                                          // unplugged: the link goes with it
