@@ -276,7 +276,9 @@ void StationWindow::ShowLogNotice() {
   const std::optional<std::string> notice = log_->TakeNotice();
   if (!notice) return;
   std::cerr << *notice << '\n';
-  status_->setText(Q(*notice));
+  logNotice_->SetText(Q(*notice));
+  logNotice_->setToolTip(Q(*notice));
+  logNotice_->show();
   if (printer_) printer_->Note("log_reopened", *notice);
 }
 

@@ -101,6 +101,7 @@ class StationWindow : public QWidget {
   ElidedLabel* nextLabel_ = nullptr;
   QPushButton* start_ = nullptr;
   QLabel* status_ = nullptr;
+  ElidedLabel* logNotice_ = nullptr;
   QLabel* totals_ = nullptr;
   QListWidget* recent_ = nullptr;
   QTimer recentRefresh_;

@@ -63,6 +63,14 @@ QWidget* StationWindow::BuildFirmwareBar() {
   areaLine->setFont(PixelFont(font(), 13, false));
   lines->addWidget(areaLine);
 
+  // Shown once the log has been begun again at its path (moved or removed).
+  logNotice_ = new ElidedLabel(Qt::ElideRight, Qt::AlignLeft, bar);
+  logNotice_->setObjectName("logNotice");
+  logNotice_->setFont(PixelFont(font(), 13, false));
+  logNotice_->SetColour(QColor(140, 80, 0));
+  logNotice_->hide();
+  lines->addWidget(logNotice_);
+
   if (!firmware_->warnings.empty()) {
     QStringList warnings;
     for (const std::string& warning : firmware_->warnings) warnings << Q(warning);
