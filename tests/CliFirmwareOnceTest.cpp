@@ -100,22 +100,26 @@ TEST_F(CliFirmwareOnce, SigtermEndsTheWaitForTheFirmware) {
 // qz20-cli, is wrong usage, as the capture's output onto its input is: the
 // firmware stays as it was and nothing is sent.
 TEST_F(CliFirmwareOnce, ALogThatIsTheFirmwareIsWrongUsage) {
+  SimProcess sim(QZ20_SIM, {"--report", Q(Path("report.json"))});
+  const QString port = Q(sim.Device());
   const std::string firmware = dir.Write("fw.mot", content);
   std::filesystem::create_symlink(firmware, Path("link.jsonl"));
   std::filesystem::create_hard_link(firmware, Path("hard.jsonl"));
   dir.Write("line.ini", "[station]\nfirmware = fw.mot\nlog = hard.jsonl\n[slot]\nport = " +
-                            Path("no-such-port") + "\n");
+                            sim.Device() + "\n");
   const struct {
     const char* name;
     QStringList arguments;
     QString environmentLog;  // QZ20_LOG, when not empty
   } cases[] = {
-      {"download --log", {"download", Q(firmware), "--log", Q(firmware)}, {}},
+      {"download --log", {"download", Q(firmware), "--port", port, "--log", Q(firmware)}, {}},
       {"download --log through a symlink",
-       {"download", Q(firmware), "--log", Q(Path("link.jsonl"))},
+       {"download", Q(firmware), "--port", port, "--log", Q(Path("link.jsonl"))},
        {}},
-      {"download, QZ20_LOG a hard link", {"download", Q(firmware)}, Q(Path("hard.jsonl"))},
-      {"station --log", {"station", Q(firmware), "--port", "/dev/null", "--log", Q(firmware)}, {}},
+      {"download, QZ20_LOG a hard link",
+       {"download", Q(firmware), "--port", port},
+       Q(Path("hard.jsonl"))},
+      {"station --log", {"station", Q(firmware), "--port", port, "--log", Q(firmware)}, {}},
       {"station file", {"station", "--config", Q(Path("line.ini"))}, {}},
   };
   for (const auto& c : cases) {
@@ -132,6 +136,9 @@ TEST_F(CliFirmwareOnce, ALogThatIsTheFirmwareIsWrongUsage) {
     EXPECT_NE(err.find("is the firmware file"), std::string::npos) << err;
     EXPECT_EQ(dir.Read("fw.mot"), content);
   }
+  sim.Finish(true);
+  const QJsonObject report = ReadSimReport(Path("report.json"));
+  EXPECT_EQ(report["bytes_received"].toInteger(), 0);
 }
 
 }  // namespace
