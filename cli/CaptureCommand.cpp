@@ -5,6 +5,7 @@
 #include "cli/StagedOutput.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
+#include "log/FileIdentity.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "prepare/HexText.h"

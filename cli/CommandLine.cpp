@@ -24,7 +24,8 @@ enum CommandBit : unsigned {
   kPorts = 8,
   kStation = 16,
   kLog = 32,
-  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation | kLog,
+  kUdevRule = 64,
+  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation | kLog | kUdevRule,
 };
 
 struct ExitStatusLine {
@@ -43,6 +44,8 @@ constexpr ExitStatusLine kExitStatuses[] = {
     {kExitNoProgrammer, "no programmer that a download would reach", kPorts, "ports --probe"},
     {kExitNoProgrammer, "no slot: no --port, no station file slots, no programmer answered",
      kStation, "station"},
+    {kExitNoProgrammer, "no USB serial adapter is plugged in; no rule was printed", kUdevRule,
+     "udev-rule"},
     {kExitWriteFailed, "a write to the programmer failed", kDownload, "download"},
     {kExitWriteFailed, "a write to OUT.bin failed", kCapture, "capture"},
     {kExitWriteFailed, "a slot did not send its whole stream in some round", kStation, "station"},
@@ -50,7 +53,10 @@ constexpr ExitStatusLine kExitStatuses[] = {
      nullptr},
     {kExitRefused, "--expect-sha256 or --strict refused the file; nothing was sent", kStation,
      "station"},
-    {kExitLog, "the log cannot be written; nothing was sent", kStation, "station"},
+    {kExitLog,
+     "the log cannot be written: nothing was sent, or a board is not on record (the run's "
+     "summary says which)",
+     kStation, "station"},
     {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
     {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
@@ -185,8 +191,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
       ExitStatusText(kStation) + "\n" + kEnvironment + kWriteRecordEnvironment);
 
-  CLI::App* udevCommand =
-      AddCommand(app, "udev-rule", "print a udev rule for the USB programmers plugged in", 0);
+  CLI::App* udevCommand = AddCommand(
+      app, "udev-rule", "print a udev rule for the USB programmers plugged in", kUdevRule);
   LogOptions log;
   CLI::App* logCommand =
       AddCommand(app, "log", "summarise a download log: boards sent and failed, and why", kLog);
@@ -217,7 +223,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   if (downloadCommand->parsed()) return RunDownload(download, generico, err);
   if (portsCommand->parsed()) return RunPorts(ports, out, err);
   if (stationCommand->parsed()) return RunStation(station, out, err);
-  if (udevCommand->parsed()) return RunUdevRule(out);
+  if (udevCommand->parsed()) return RunUdevRule(out, err);
   if (logCommand->parsed()) return RunLog(log, out, err);
   if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
   err << kProgram << ": a command is required\n" << UsageHint(app);

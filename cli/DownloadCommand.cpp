@@ -14,9 +14,10 @@
 #include "cli/InterruptWatch.h"
 #include "cli/ProgressPrinter.h"
 #include "control/DownloadController.h"
-#include "image/ImageFile.h"
 #include "log/DownloadLog.h"
 #include "log/DownloadRecorder.h"
+#include "log/FileIdentity.h"
+#include "log/HashedImageLoad.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "serial/PortTable.h"
@@ -26,8 +27,8 @@ namespace {
 
 // Checks the file before any port is opened, so that nothing is sent for a
 // file that cannot be downloaded.
-int CheckFirmware(const std::string& file, std::ostream& err) {
-  const ImageFileLoad load = LoadImageFile(file);
+int CheckFirmware(const HashedImageLoad& firmware, std::ostream& err) {
+  const ImageFileLoad& load = firmware.load;
   if (!load.image) {
     err << "errore lettura: " << load.failure.Describe() << '\n';
     return kExitFile;
@@ -111,11 +112,19 @@ void ReportLogFailure(const RecordFailure& failure, DownloadRecorder::LogNeed ne
 }  // namespace
 
 int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream& err) {
-  if (const int status = CheckFirmware(options.firmware, err); status != kExitOk) return status;
+  const std::string logPath = options.log.empty() ? DefaultLogPath() : options.log;
+  if (const std::optional<std::string> problem = LogIsFirmware(logPath, options.firmware)) {
+    err << "qz20-cli download: " << *problem << '\n';
+    return kExitUsage;
+  }
+  // The file is read once, before any wait that holds the signals back (a
+  // FIFO waits for its writer): the SHA-256 on record, the image sent and the
+  // checks all come from the same bytes.
+  HashedImageLoad firmware = LoadHashedImageFile(options.firmware);
+  if (const int status = CheckFirmware(firmware, err); status != kExitOk) return status;
 
   const DownloadRecorder::LogNeed logNeed = LogNeedOf(options);
-  DownloadRecorder recorder(generico, "download",
-                            options.log.empty() ? DefaultLogPath() : options.log, logNeed);
+  DownloadRecorder recorder(generico, "download", logPath, logNeed);
   if (logNeed == DownloadRecorder::LogNeed::Required) {
     if (const std::optional<std::string> failure = recorder.OpenLog()) {
       ReportLogFailure({*failure, true}, logNeed, err);
@@ -163,6 +172,10 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
       endNotRecorded = true;
     }
   };
+  recorder.onNotice = [&](const std::string& notice) {
+    progress.Finish();
+    err << notice << '\n';
+  };
   window.onMessage = [&](const Message& message) {
     if (message.text == kDownloadFinished) {
       finish(kExitOk);
@@ -181,7 +194,9 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     if (control != WindowControl::FileMenu || !enabled || started) return;
     started = true;
     QTimer::singleShot(0, [&] {
-      if (finished || recorder.OpenFile(controller, options.firmware).status != kImageReadLoaded) {
+      if (finished ||
+          recorder.OpenLoaded(controller, options.firmware, std::move(firmware)).status !=
+              kImageReadLoaded) {
         return;
       }
       const DownloadPlan plan = PlanDownload(generico, device::kTargetCount - 1);

@@ -51,8 +51,24 @@ std::vector<std::string> Warnings(const ImageReadResult& result, const DownloadP
   return warnings;
 }
 
-void PrintJson(const std::string& fileName, const Generico& generico, const DownloadPlan& plan,
-               const std::vector<std::string>& warnings, std::ostream& out) {
+QJsonArray JsonTexts(const std::vector<std::string>& texts) {
+  QJsonArray array;
+  for (const std::string& text : texts) array.append(QString::fromStdString(text));
+  return array;
+}
+
+// Bytes sent before area `index`'s own first byte: 0 for an area that begins
+// on a page.
+std::int64_t PaddingOf(const DroppedDataList& report, int index) {
+  for (const AreaPadding& padding : report.padding) {
+    if (padding.area == index) return padding.bytes;
+  }
+  return 0;
+}
+
+void PrintJson(const std::string& fileName, const Generico& generico, const ImageReadResult& result,
+               const DownloadPlan& plan, const std::vector<std::string>& warnings,
+               std::ostream& out) {
   QJsonArray areas;
   for (int index = 0; index < kAreaCount; ++index) {
     const MemoryArea& area = generico.MemoryAreas[index];
@@ -63,10 +79,9 @@ void PrintJson(const std::string& fileName, const Generico& generico, const Down
     entry["count"] = static_cast<qint64>(area.byteCount);
     entry["pages"] = static_cast<qint64>(PageCountOf(area.byteCount));
     entry["sha256"] = QString::fromStdString(Sha256(area.data));
+    entry["padding"] = static_cast<qint64>(PaddingOf(result.dropped, index));
     areas.append(entry);
   }
-  QJsonArray warningArray;
-  for (const std::string& warning : warnings) warningArray.append(QString::fromStdString(warning));
 
   QJsonObject report;
   report["file"] = QString::fromStdString(fileName);
@@ -78,16 +93,19 @@ void PrintJson(const std::string& fileName, const Generico& generico, const Down
   report["ticks"] = static_cast<qint64>(plan.ticks);
   report["milliseconds"] = static_cast<qint64>(plan.Milliseconds());
   report["download_allowed"] = plan.leadingAreas;
-  report["warnings"] = warningArray;
+  report["notes"] = JsonTexts(DescribePadding(result.dropped));
+  report["warnings"] = JsonTexts(warnings);
   out << QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString() << '\n';
 }
 
-void PrintText(const std::string& fileName, const Generico& generico, const DownloadPlan& plan,
-               const std::vector<std::string>& warnings, std::ostream& out) {
+void PrintText(const std::string& fileName, const Generico& generico, const ImageReadResult& result,
+               const DownloadPlan& plan, const std::vector<std::string>& warnings,
+               std::ostream& out) {
   out << "File: " << fileName << '\n';
   const std::vector<std::string> areas = DescribeAreas(generico.MemoryAreas);
   if (areas.empty()) out << "No area: the file holds no data to download.\n";
   for (const std::string& area : areas) out << area << '\n';
+  for (const std::string& note : DescribePadding(result.dropped)) out << note << '\n';
 
   out << "\nA download from the window (target " << plan.target << ") sends:\n";
   const std::uint8_t frameB[] = {device::kFrameBMark, device::kFrameBVersion,
@@ -120,9 +138,9 @@ int RunInfo(const InfoOptions& options, Generico& generico, std::ostream& out, s
   const DownloadPlan plan = PlanDownload(generico, kWindowTarget);
   const std::vector<std::string> warnings = Warnings(result, plan);
   if (options.json) {
-    PrintJson(fileName, generico, plan, warnings, out);
+    PrintJson(fileName, generico, result, plan, warnings, out);
   } else {
-    PrintText(fileName, generico, plan, warnings, out);
+    PrintText(fileName, generico, result, plan, warnings, out);
   }
   return kExitOk;
 }

@@ -85,10 +85,3 @@ bool StagedOutput::Commit(std::string& error) {
   committed_ = true;
   return true;
 }
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}

@@ -29,7 +29,3 @@ class StagedOutput {
   bool staged_ = false;
   bool committed_ = false;
 };
-
-// True when the two names reach the same file (the same device and inode),
-// whatever path, symlink or hard link they take to it.
-bool SameFile(const std::string& a, const std::string& b);

@@ -18,7 +18,8 @@ void AddStationOptions(CLI::App& command, StationOptions& options) {
   command
       .add_option("--expect-sha256", options.expectSha256,
                   "refuse a firmware file whose SHA-256 (as sha256sum prints it) differs")
-      ->type_name("HEX");
+      ->type_name("HEX")
+      ->check(NotEmpty("the 64 hexadecimal digits sha256sum prints"));
   command.add_flag("--strict", options.strict,
                    "refuse a firmware file whose load leaves out or moves data");
   command.add_flag("--repeat", options.repeat,

@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <deque>
 
 #include "cli/CommandLine.h"
 #include "cli/InterruptWatch.h"
 #include "cli/StationPrinter.h"
 #include "serial/WriteRecord.h"
+#include "station/RunTally.h"
 #include "station/SerialSlotPort.h"
 #include "station/Station.h"
 #include "station/StationRecorder.h"
@@ -36,22 +38,27 @@ int ExitStatusOf(StationStartup::Refusal refusal) {
 }
 
 // Reads whole lines from standard input as they come: each one is a trigger,
-// its text the board's label.
+// its text the board's label. The end of the input is told once.
 class LineTrigger {
  public:
-  explicit LineTrigger(std::function<void(const std::string&)> line)
-      : line_(std::move(line)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+  LineTrigger(std::function<void(const std::string&)> line, std::function<void()> ended)
+      : line_(std::move(line)),
+        ended_(std::move(ended)),
+        notifier_(STDIN_FILENO, QSocketNotifier::Read) {
     QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { Read(); });
   }
-  bool Ended() const { return ended_; }
 
  private:
   void Read() {
     char buffer[4096];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    ssize_t count = 0;
+    do {
+      count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (count <= 0) {
       notifier_.setEnabled(false);
-      ended_ = true;
+      ended_();
       return;
     }
     pending_.append(buffer, static_cast<std::size_t>(count));
@@ -65,9 +72,9 @@ class LineTrigger {
   }
 
   std::function<void(const std::string&)> line_;
+  std::function<void()> ended_;
   QSocketNotifier notifier_;
   std::string pending_;
-  bool ended_ = false;
 };
 
 // The rounds of one run of the command.
@@ -78,7 +85,9 @@ class StationRun {
              StationPrinter& printer)
       : options_(options),
         printer_(printer),
+        log_(log),
         recorder_(log, firmware),
+        tally_(static_cast<int>(slots.size())),
         station_(slots, firmware, MakeSerialSlotPort, recorder_.AsSlotRecorder(), Listener()) {}
 
   int Run(InterruptWatch& interrupts) {
@@ -89,14 +98,15 @@ class StationRun {
       // Every round waits for its trigger: the first as every later one.
       station_.WatchReplugs([this](int slot) { Trigger({}, {slot}); },
                             [this](int slot) { Unplugged(slot); });
-      stdin_ =
-          std::make_unique<LineTrigger>([this](const std::string& line) { Trigger(line, {}); });
+      stdin_ = std::make_unique<LineTrigger>([this](const std::string& line) { Trigger(line, {}); },
+                                             [this] { InputEnded(); });
       if (!options_.board.empty()) Trigger(options_.board, {});
       WaitForTrigger();
     }
     QCoreApplication::exec();
+    if (options_.repeat || !tally_.NotOnRecord().empty()) printer_.RunEnded(tally_);
     if (signal_ != 0 && aborted_) return kExitSignalBase + signal_;
-    return anyFailed_ ? kExitWriteFailed : kExitOk;
+    return ExitStatusOf(tally_.Result());
   }
 
  private:
@@ -104,12 +114,17 @@ class StationRun {
     StationListener listener;
     listener.roundStarted = [this](int round, const std::vector<int>& slots,
                                    const std::string& board) {
+      tally_.RoundStarted(round, board);
       printer_.RoundStarted(round, slots, board);
     };
-    listener.slotState = [this](int slot, SlotState state) { printer_.SlotState(slot, state); };
+    listener.slotState = [this](int slot, SlotState state) {
+      TellLogNotice();
+      printer_.SlotState(slot, state);
+    };
     listener.slotProgress = [this](int slot, int percent) { printer_.SlotProgress(slot, percent); };
     listener.slotEnded = [this](int slot, const SlotOutcome& outcome) {
-      anyFailed_ = anyFailed_ || !outcome.Sent();
+      tally_.SlotEnded(slot, outcome);
+      TellLogNotice();
       printer_.SlotEnded(slot, outcome);
     };
     listener.roundEnded = [this](int round) { RoundEnded(round); };
@@ -124,9 +139,17 @@ class StationRun {
     }
   }
 
+  // The slots write their records on their own threads; a new log begun at
+  // the log's path is told here, once, on the station's.
+  void TellLogNotice() {
+    if (const std::optional<std::string> notice = log_.TakeNotice()) {
+      printer_.Note("log_reopened", *notice);
+    }
+  }
+
   // A trigger while a round runs waits for it to end.
   void Trigger(const std::string& board, std::vector<int> slots) {
-    if (stopping_) return;
+    if (stopping_ || inputEnded_) return;
     queued_.push_back({board, std::move(slots)});
     if (!station_.RoundRunning()) StartQueued();
   }
@@ -144,17 +167,28 @@ class StationRun {
       outcomes.push_back(station_.LastOutcome(slot));
     }
     printer_.RoundEnded(round, outcomes);
-    ++roundsDone_;
-    const bool enough = options_.rounds > 0 && roundsDone_ >= options_.rounds;
+    tally_.RoundEnded();
+    const bool enough = options_.rounds > 0 && tally_.Rounds() >= options_.rounds;
     if (!options_.repeat || stopping_ || enough) {
       QCoreApplication::quit();
       return;
     }
     if (!queued_.empty()) {
       StartQueued();
+    } else if (inputEnded_) {
+      QCoreApplication::quit();
     } else {
       WaitForTrigger();
     }
+  }
+
+  // No more lines can come: the rounds already asked for still run, then the
+  // run ends as at its last round.
+  void InputEnded() {
+    inputEnded_ = true;
+    printer_.Note("input_ended",
+                  "Standard input ended: the run ends once the rounds asked for have ended.");
+    if (!station_.RoundRunning() && queued_.empty()) QCoreApplication::quit();
   }
 
   void WaitForTrigger() {
@@ -195,18 +229,31 @@ class StationRun {
 
   const StationOptions& options_;
   StationPrinter& printer_;
+  DownloadLog& log_;
   StationRecorder recorder_;
+  RunTally tally_;
   Station station_;
   std::unique_ptr<LineTrigger> stdin_;
   std::deque<Queued> queued_;
-  int roundsDone_ = 0;
-  bool anyFailed_ = false;
+  bool inputEnded_ = false;
   bool stopping_ = false;
   bool aborted_ = false;
   int signal_ = 0;
 };
 
 }  // namespace
+
+int ExitStatusOf(RunTally::Verdict verdict) {
+  switch (verdict) {
+    case RunTally::Verdict::NotAllOnRecord:
+      return kExitLog;
+    case RunTally::Verdict::SomeFailed:
+      return kExitWriteFailed;
+    case RunTally::Verdict::AllSent:
+      break;
+  }
+  return kExitOk;
+}
 
 int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
   StationStartup startup = PrepareStation(options);

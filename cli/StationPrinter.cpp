@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -163,6 +164,56 @@ void StationPrinter::RoundEnded(int round, const std::vector<SlotOutcome>& outco
          << Padded(std::to_string(outcome.bytes), 9)
          << Seconds(static_cast<double>(outcome.durationMs) / 1000.0) << '\n';
     if (!outcome.reason.empty()) out_ << "        " << outcome.reason << '\n';
+  }
+  out_ << std::flush;
+}
+
+void StationPrinter::RunEnded(const RunTally& tally) {
+  const RunTally::SlotTotals total = tally.Total();
+  const std::vector<RunTally::SlotTotals>& slots = tally.Slots();
+  if (mode_ == Mode::Json) {
+    QJsonArray slotArray;
+    for (std::size_t index = 0; index < slots.size(); ++index) {
+      slotArray.append(QJsonObject{{"slot", static_cast<int>(index) + 1},
+                                   {"port", Q(slots_.at(index).port)},
+                                   {"sent", static_cast<qint64>(slots[index].sent)},
+                                   {"failed", static_cast<qint64>(slots[index].failed)}});
+    }
+    QJsonArray unrecorded;
+    for (const RunTally::Unrecorded& board : tally.NotOnRecord()) {
+      QJsonObject entry{{"slot", board.slot},
+                        {"round", board.round},
+                        {"result", Q(board.outcome.result)},
+                        {"reason", Q(board.outcome.recordFailure)}};
+      entry["board"] = board.board.empty() ? QJsonValue() : QJsonValue(Q(board.board));
+      unrecorded.append(entry);
+    }
+    PrintJson(out_, {{"event", "run_ended"},
+                     {"rounds", tally.Rounds()},
+                     {"sent", static_cast<qint64>(total.sent)},
+                     {"failed", static_cast<qint64>(total.failed)},
+                     {"slots", slotArray},
+                     {"not_on_record", unrecorded}});
+    return;
+  }
+  drawn_ = false;
+  out_ << "Run: " << tally.Rounds() << (tally.Rounds() == 1 ? " round, " : " rounds, ")
+       << total.sent << " sent, " << total.failed << " failed\n";
+  std::size_t portWidth = 4;
+  for (const SlotSetup& setup : slots_) portWidth = std::max(portWidth, setup.port.size());
+  out_ << "  " << Padded("slot", 6) << Padded("port", portWidth + 2) << Padded("sent", 7)
+       << "failed\n";
+  for (std::size_t index = 0; index < slots.size(); ++index) {
+    out_ << "  " << Padded(std::to_string(index + 1), 6)
+         << Padded(slots_.at(index).port, portWidth + 2)
+         << Padded(std::to_string(slots[index].sent), 7) << slots[index].failed << '\n';
+  }
+  if (!tally.NotOnRecord().empty()) {
+    out_ << "Not on record: the log could not take " << tally.NotOnRecord().size()
+         << (tally.NotOnRecord().size() == 1 ? " board" : " boards") << ":\n";
+    for (const RunTally::Unrecorded& board : tally.NotOnRecord()) {
+      out_ << "  " << DescribeUnrecorded(board) << '\n';
+    }
   }
   out_ << std::flush;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "station/RunTally.h"
 #include "station/SlotOutcome.h"
 #include "station/StationFile.h"
 
@@ -27,6 +28,9 @@ class StationPrinter {
   // A line for the operator ("Press Enter for the next board"); in JSON an
   // event of its own.
   void Note(const std::string& event, const std::string& text);
+  // The summary of a run of rounds: the boards sent and failed, per slot and
+  // in all, and every board that is not on record.
+  void RunEnded(const RunTally& tally);
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -3,4 +3,5 @@
 #include <ostream>
 
 // qz20-cli udev-rule: prints a udev rule for the USB programmers plugged in.
-int RunUdevRule(std::ostream& out);
+// Status 3, and no rule, when no adapter is plugged in.
+int RunUdevRule(std::ostream& out, std::ostream& err);

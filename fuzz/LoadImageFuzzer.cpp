@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "control/HeadlessWindow.h"
-#include "fuzz/LoadProperties.h"
 #include "control/ImageRead.h"
+#include "fuzz/LoadProperties.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 
@@ -33,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ImageFileLoad load = load_properties::LoadText(text);
   if (!load.image) return 0;
-  if (auto fault = load_properties::CheckConservation(text, *load.image)) {
-    Broken("conservation", *fault);
-  }
+  if (auto fault = load_properties::CheckLoad(text, *load.image)) Broken("load", *fault);
 
   Generico generico;
   HeadlessWindow window;

@@ -3,9 +3,19 @@
 // Properties that every load must have, checked by the fuzzer on arbitrary
 // input and by the tests on real srec_cat files:
 //
-// - Conservation: every data byte of every well-formed S2 record is either in
-//   a present area or counted in the dropped-data report, and the S1 and S3
-//   records the report lists are exactly those of the file.
+// - Conservation: every data byte of every well-formed S2 record (the header
+//   line's too) is either in a present area or counted in the dropped-data
+//   report, and the S1 and S3 records the report lists are exactly those of
+//   the file.
+// - Own addresses: every byte is sent at its own address or reported. Each
+//   present area starts on a 256-byte page, the only start the device can be
+//   told; the S2 bytes of the file that the device does not receive at their
+//   addresses are no more than the report's left-out and moved bytes; and
+//   every address the device receives twice with different bytes lies in a
+//   reported overlap.
+// - End record: the report says the end record is missing exactly when no
+//   S7, S8 or S9 record, nor a record count of all data records since the
+//   header, follows the last data record.
 // - Packets: the packets of each present area carry exactly its bytes.
 // - Damage shows: changing one character of a data line of a file that loads
 //   fails the load, adds an entry to the report, or leaves the image unchanged.
@@ -64,32 +74,35 @@ struct RecordTally {
   std::int64_t s3Bytes = 0;
 };
 
-// Counts the well-formed records of the lines after the header.
+// The well-formed records of a line, the header's included; only 'S' starts one.
+inline bool IsWellFormedRecord(std::string_view line) {
+  return line.size() >= 2 && line[0] == 'S' && !FindLineFault(line);
+}
+
+// Counts the data records of every line, the header's included.
 inline RecordTally TallyRecords(std::string_view text) {
   RecordTally tally;
-  const std::vector<std::string_view> lines = Lines(text);
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string_view line = WithoutTrailingBlanks(lines[i]);
-    if (line.size() < 2 || FindLineFault(line)) continue;
+  for (std::string_view line : Lines(text)) {
+    line = WithoutTrailingBlanks(line);
+    if (!IsWellFormedRecord(line)) continue;
     const std::int64_t count = CountOf(line);
     if (line[1] == '2') {
       tally.s2Bytes += std::max<std::int64_t>(count - 4, 0);
-    } else if (line[0] == 'S' || line[0] == 's') {
-      if (line[1] == '1') {
-        ++tally.s1Records;
-        tally.s1Bytes += std::max<std::int64_t>(count - 3, 0);
-      } else if (line[1] == '3') {
-        ++tally.s3Records;
-        tally.s3Bytes += std::max<std::int64_t>(count - 5, 0);
-      }
+    } else if (line[1] == '1') {
+      ++tally.s1Records;
+      tally.s1Bytes += std::max<std::int64_t>(count - 3, 0);
+    } else if (line[1] == '3') {
+      ++tally.s3Records;
+      tally.s3Bytes += std::max<std::int64_t>(count - 5, 0);
     }
   }
   return tally;
 }
 
-// Bytes in the present areas that came from records (area 1's fill aside).
+// Bytes in the present areas that came from records (area 1's fill and the
+// padding before areas that begin inside a page aside).
 inline std::int64_t PlacedBytes(const LoadedImage& image) {
-  std::int64_t bytes = -image.highPageFill;
+  std::int64_t bytes = -image.highPageFill - image.dropped.PaddingBytes();
   for (const MemoryArea& area : image.areas) {
     if (area.IsPresent()) bytes += static_cast<std::int64_t>(area.data.size());
   }
@@ -124,6 +137,116 @@ inline std::optional<std::string> CheckConservation(std::string_view text,
            " with " + std::to_string(reported.s1Bytes) + "/" + std::to_string(reported.s3Bytes);
   }
   return std::nullopt;
+}
+
+// Where the device puts byte i of a present area: its row gives only the
+// page of the area's start.
+inline std::int64_t DeviceAddress(const MemoryArea& area, std::size_t i) {
+  return ((area.startAddress >> 8) & 0xFFFF) * 256 + static_cast<std::int64_t>(i);
+}
+
+inline bool DeviceReceives(const LoadedImage& image, std::int64_t address, std::uint8_t value) {
+  for (const MemoryArea& area : image.areas) {
+    if (!area.IsPresent() || area.data.empty()) continue;
+    const std::int64_t offset = address - DeviceAddress(area, 0);
+    if (offset >= 0 && offset < static_cast<std::int64_t>(area.data.size()) &&
+        area.data[static_cast<std::size_t>(offset)] == value) {
+      return true;
+    }
+  }
+  return false;
+}
+
+inline bool InReportedOverlap(const LoadedImage& image, std::int64_t address) {
+  for (const AreaOverlap& overlap : image.dropped.overlaps) {
+    if (address >= overlap.first && address <= overlap.last) return true;
+  }
+  return false;
+}
+
+inline std::optional<std::string> CheckOwnAddresses(std::string_view text,
+                                                    const LoadedImage& image) {
+  for (int index = 0; index < kAreaCount; ++index) {
+    const MemoryArea& area = image.areas[index];
+    if (area.IsPresent() && area.startAddress % 256 != 0) {
+      return "area " + std::to_string(index) + " starts at " + std::to_string(area.startAddress) +
+             ", inside a page: the device would put its bytes elsewhere";
+    }
+  }
+  std::int64_t elsewhere = 0;
+  for (std::string_view line : Lines(text)) {
+    line = WithoutTrailingBlanks(line);
+    if (!IsWellFormedRecord(line) || line[1] != '2') continue;
+    const DataRecord record = ReadDataRecord(line);
+    for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+      const std::int64_t address = record.address + static_cast<std::int64_t>(i);
+      if (!DeviceReceives(image, address, record.bytes[i])) ++elsewhere;
+    }
+  }
+  const std::int64_t reported =
+      image.dropped.S2Bytes() + (image.dropped.relocated ? image.dropped.relocated->bytes : 0);
+  if (elsewhere > reported) {
+    return std::to_string(elsewhere) + " S2 bytes do not reach their own address, and only " +
+           std::to_string(reported) + " are reported as left out or moved";
+  }
+  for (int earlier = 0; earlier < kAreaCount; ++earlier) {
+    const MemoryArea& a = image.areas[earlier];
+    if (!a.IsPresent()) continue;
+    for (int later = earlier + 1; later < kAreaCount; ++later) {
+      const MemoryArea& b = image.areas[later];
+      if (!b.IsPresent()) continue;
+      for (std::size_t i = 0; i < b.data.size(); ++i) {
+        const std::int64_t offset = DeviceAddress(b, i) - DeviceAddress(a, 0);
+        if (offset < 0 || offset >= static_cast<std::int64_t>(a.data.size())) continue;
+        if (a.data[static_cast<std::size_t>(offset)] != b.data[i] &&
+            !InReportedOverlap(image, DeviceAddress(b, i))) {
+          return "areas " + std::to_string(earlier) + " and " + std::to_string(later) +
+                 " send different bytes to " + std::to_string(DeviceAddress(b, i)) +
+                 ", and no overlap is reported";
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+inline std::optional<std::string> CheckEndRecord(std::string_view text, const LoadedImage& image) {
+  std::int64_t number = 0;
+  std::int64_t lastData = 0;
+  std::int64_t lastEnd = 0;
+  std::int64_t dataRecords = 0;
+  for (std::string_view line : Lines(text)) {
+    ++number;
+    line = WithoutTrailingBlanks(line);
+    if (!IsWellFormedRecord(line)) continue;
+    const char type = line[1];
+    if (type == '0' && number > 1) dataRecords = 0;
+    if (type == '1' || type == '2' || type == '3') {
+      lastData = number;
+      ++dataRecords;
+    } else if (number > 1 && (type == '7' || type == '8' || type == '9')) {
+      lastEnd = number;
+    } else if (number > 1 && type == '5' &&
+               HexValue(line.substr(4, 4)) == static_cast<std::uint32_t>(dataRecords % 0x10000)) {
+      lastEnd = number;
+    } else if (number > 1 && type == '6' &&
+               HexValue(line.substr(4, 6)) == static_cast<std::uint32_t>(dataRecords % 0x1000000)) {
+      lastEnd = number;
+    }
+  }
+  const bool missing = lastEnd <= lastData;
+  if (missing != image.dropped.missingEnd.has_value()) {
+    return std::string("the end record is ") + (missing ? "missing" : "there") +
+           (missing ? ", and the report does not say so" : ", but the report says it is missing");
+  }
+  return std::nullopt;
+}
+
+// Every property of a load that the text alone decides.
+inline std::optional<std::string> CheckLoad(std::string_view text, const LoadedImage& image) {
+  if (auto fault = CheckConservation(text, image)) return fault;
+  if (auto fault = CheckOwnAddresses(text, image)) return fault;
+  return CheckEndRecord(text, image);
 }
 
 // The data bytes of the packets, read in order, are the area's bytes.
@@ -206,7 +329,7 @@ inline std::optional<std::string> CheckMutant(std::string_view mutant, const Loa
                                               const std::set<std::string>& originalReport) {
   const ImageFileLoad load = LoadText(mutant);
   if (!load.image) return std::nullopt;
-  if (auto fault = CheckConservation(mutant, *load.image)) return fault;
+  if (auto fault = CheckLoad(mutant, *load.image)) return fault;
   if (SameImage(*load.image, original)) return std::nullopt;
   const std::set<std::string> report = ReportLines(*load.image);
   if (std::includes(originalReport.begin(), originalReport.end(), report.begin(), report.end())) {

@@ -14,9 +14,13 @@ struct DroppedData {
     RunAtAddressZero,     // an area that starts at address 0 counts as absent
     OverwrittenHighPage,  // a later high-page record wrote the same addresses
     ReplacedCarryOver,    // a later high-page record took the start of area 2
+    DataOnHeaderLine,     // the first line is the file's header, whatever it holds
+    AreaInPageZero,       // its page would start at address 0, which marks an absent area
   };
   Kind kind;
-  std::int64_t address;  // of the first byte left out; for the last two kinds, of the record
+  // Of the first byte left out; for OverwrittenHighPage and ReplacedCarryOver,
+  // of the record.
+  std::int64_t address;
   std::int64_t bytes;
   std::int64_t line;  // of the first record concerned
 };
@@ -46,6 +50,35 @@ struct RelocatedRun {
   std::int64_t carryOverLine = 0;      // of the high-page record whose bytes precede it
 };
 
+// Two areas that hold the same addresses, with different bytes at some of
+// them: both go to the device, and the area sent later (the higher index)
+// leaves its bytes there.
+struct AreaOverlap {
+  int earlierArea = 0;
+  int laterArea = 0;
+  std::int64_t first = 0;  // the addresses both areas hold
+  std::int64_t last = 0;
+  std::int64_t differing = 0;  // addresses where the two areas' bytes differ
+  std::int64_t firstDiffering = 0;
+};
+
+// An area that begins inside a 256-byte page. The device learns only the page
+// of an area's start and puts its first byte at the page's first address, so
+// the area is sent from there: the bytes before its own first byte are those
+// another area holds at those addresses, else 0xFF, as in an erased page.
+struct AreaPadding {
+  int area = 0;
+  std::int64_t fileStart = 0;  // of the area's first byte, as the file gives it
+  std::int64_t bytes = 0;      // sent before it
+  std::int64_t fromOtherAreas = 0;
+};
+
+// A file whose last data record is not followed by an end record (S7, S8,
+// S9) may have been cut short, at a line boundary, by a failed copy.
+struct MissingEndRecord {
+  std::int64_t lastDataLine = 0;  // 0 when the file holds no data record
+};
+
 // What the load tells the operator about data that is not downloaded as the
 // file gives it.
 struct DroppedDataList {
@@ -56,13 +89,27 @@ struct DroppedDataList {
   std::int64_t unlistedBytes = 0;
   std::vector<OtherRecords> otherRecords;  // one entry per type, in type order
   std::optional<RelocatedRun> relocated;   // not dropped, but moved
+  std::vector<AreaOverlap> overlaps;       // sent twice, with different bytes
+  std::optional<MissingEndRecord> missingEnd;
+  // Told with the areas, but no warning: every byte still lands at its own
+  // address, and the fill is what an erased page holds or the image's own bytes.
+  std::vector<AreaPadding> padding;
 
-  bool Empty() const { return !HasS2Data() && otherRecords.empty() && !relocated; }
+  // Nothing to warn of.
+  bool Empty() const {
+    return !HasS2Data() && otherRecords.empty() && !relocated && overlaps.empty() && !missingEnd;
+  }
   bool HasS2Data() const { return !listed.empty() || unlistedEntries > 0; }
   // Bytes of S2 records left out, over all entries.
   std::int64_t S2Bytes() const {
     std::int64_t bytes = unlistedBytes;
     for (const DroppedData& entry : listed) bytes += entry.bytes;
+    return bytes;
+  }
+  // Bytes sent before areas' own first bytes, over all areas.
+  std::int64_t PaddingBytes() const {
+    std::int64_t bytes = 0;
+    for (const AreaPadding& entry : padding) bytes += entry.bytes;
     return bytes;
   }
   void Add(const DroppedData& entry) {

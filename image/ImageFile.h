@@ -28,11 +28,18 @@ struct ImageFileLoad {
   LoadFailure failure;
 };
 
+// No S-record line is longer than 514 characters (S, the type, a count of FF
+// and 255 bytes); a line may be followed by spaces and tabs, and the file by
+// padding. Of a longer line the loader holds only this much: the rest must be
+// blanks (or padding), or the file is refused.
+inline constexpr std::size_t kMaxLineLength = 1024;
+
 // Reads a ".mot" file: the first line is a header and only has to be text; S2
 // records are checked and placed; records of other types are checked and, when
 // they hold data, counted in the report; blank lines are passed over. A record
 // that fails its line check, or a line that is no S-record, fails the whole
-// load, so that a corrupt file is never flashed.
+// load, so that a corrupt file is never flashed. Memory stays bounded on any
+// input: the image, and one line of kMaxLineLength.
 ImageFileLoad LoadImageFile(const std::string& fileName);
 
 // The same for a file already open; `fileName` names it in a failure.

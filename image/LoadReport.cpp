@@ -27,6 +27,11 @@ std::string Why(DroppedData::Kind kind) {
     case DroppedData::Kind::ReplacedCarryOver:
       return "a later record of 0xFD00-0xFFFF that reaches past 0xFFFF takes their place at the "
              "start of area 2";
+    case DroppedData::Kind::DataOnHeaderLine:
+      return "the first line of a file is its header and is never loaded";
+    case DroppedData::Kind::AreaInPageZero:
+      return "an area in the first 256-byte page is not downloaded: the device would be told "
+             "its page starts at address 0, which marks an absent area";
   }
   return {};
 }
@@ -37,7 +42,10 @@ std::string What(const DroppedData& entry) {
     case DroppedData::Kind::RunAtAddressZero:
       return "run from " + Address(entry.address);
     case DroppedData::Kind::ExtraHighPageRecord:
+    case DroppedData::Kind::DataOnHeaderLine:
       return "record at " + Address(entry.address);
+    case DroppedData::Kind::AreaInPageZero:
+      return "run from " + Address(entry.address);
     case DroppedData::Kind::OverwrittenHighPage:
       return "bytes of the record at " + Address(entry.address);
     case DroppedData::Kind::ReplacedCarryOver:
@@ -85,6 +93,45 @@ std::string Describe(const RelocatedRun& relocated) {
          " as the file gives";
 }
 
+std::string Describe(const AreaOverlap& overlap) {
+  const std::string earlier = "area " + std::to_string(overlap.earlierArea);
+  const std::string later = "area " + std::to_string(overlap.laterArea);
+  const std::int64_t addresses = overlap.last - overlap.first + 1;
+  return "Sent twice: " + Address(overlap.first) + "-" + Address(overlap.last) + " (" +
+         std::to_string(addresses) + (addresses == 1 ? " address" : " addresses") + ") are in " +
+         earlier + " and in " + later + ", with different bytes at " +
+         std::to_string(overlap.differing) + " of them, from " + Address(overlap.firstDiffering) +
+         "; " + later + " is sent after " + earlier + ", so the device keeps " + later +
+         "'s bytes there";
+}
+
+std::string Describe(const MissingEndRecord& missing) {
+  const std::string where =
+      missing.lastDataLine > 0
+          ? " after its last data record (line " + std::to_string(missing.lastDataLine) + "),"
+          : "";
+  return "No end record: the file has no S7, S8 or S9 record, nor a record count of all its "
+         "data records," +
+         where + " so it may have been cut short: check that the whole file was copied";
+}
+
+std::string Describe(const AreaPadding& padding) {
+  const std::int64_t page = padding.fileStart - padding.bytes;
+  std::string fill;
+  if (padding.fromOtherAreas == padding.bytes) {
+    fill = "the image's own bytes there";
+  } else if (padding.fromOtherAreas == 0) {
+    fill = "0xFF, as in an erased page";
+  } else {
+    fill = std::to_string(padding.fromOtherAreas) + " of them the image's own bytes there, the " +
+           "rest 0xFF, as in an erased page";
+  }
+  return "Padded: area " + std::to_string(padding.area) + " begins at " +
+         Address(padding.fileStart) + ", inside a 256-byte page, and the device learns only " +
+         "the page; so it is sent from " + Address(page) + ", with " + Bytes(padding.bytes) +
+         " before its first byte (" + fill + "), and every byte lands at its own address";
+}
+
 }  // namespace
 
 std::vector<std::string> DescribeAreas(std::span<const MemoryArea, kAreaCount> areas) {
@@ -113,6 +160,14 @@ std::vector<std::string> DescribeDropped(const DroppedDataList& dropped) {
                     Bytes(dropped.unlistedBytes));
   }
   for (const OtherRecords& entry : dropped.otherRecords) lines.push_back(Describe(entry));
+  for (const AreaOverlap& overlap : dropped.overlaps) lines.push_back(Describe(overlap));
+  if (dropped.missingEnd) lines.push_back(Describe(*dropped.missingEnd));
+  return lines;
+}
+
+std::vector<std::string> DescribePadding(const DroppedDataList& dropped) {
+  std::vector<std::string> lines;
+  for (const AreaPadding& padding : dropped.padding) lines.push_back(Describe(padding));
   return lines;
 }
 
@@ -124,6 +179,7 @@ std::string DescribeLoad(std::span<const MemoryArea, kAreaCount> areas,
                         ? "No data was loaded: none of the file's S2 data can be downloaded."
                         : "No data was loaded: the file holds no S2 record to download.");
   }
+  for (std::string& line : DescribePadding(dropped)) lines.push_back(std::move(line));
   for (std::string& line : DescribeDropped(dropped)) lines.push_back(std::move(line));
   std::string text;
   for (const std::string& line : lines) {

@@ -10,13 +10,18 @@
 // One line per present area: "Area 0: start 0x008000, 32000 bytes, 125 pages".
 std::vector<std::string> DescribeAreas(std::span<const MemoryArea, kAreaCount> areas);
 
-// One line for a run programmed at other addresses than the file gives, then
-// one line per piece of data that the layout rules left out and per record
-// type other than S2 that was passed over although it holds something, saying
-// why.
+// The warnings of a load: one line for a run programmed at other addresses
+// than the file gives, then one line per piece of data that the layout rules
+// left out, per record type other than S2 that was passed over although it
+// holds something, per pair of areas sent twice to the same addresses with
+// different bytes, and for a missing end record, saying why.
 std::vector<std::string> DescribeDropped(const DroppedDataList& dropped);
 
-// The informative text of "File Corretto": the areas, then the lines of
-// DescribeDropped.
+// One line per area sent from the start of its page, with what fills the
+// bytes before its own first byte. Told, not warned of.
+std::vector<std::string> DescribePadding(const DroppedDataList& dropped);
+
+// The informative text of "File Corretto": the areas, the lines of
+// DescribePadding, then those of DescribeDropped.
 std::string DescribeLoad(std::span<const MemoryArea, kAreaCount> areas,
                          const DroppedDataList& dropped);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,6 +33,8 @@ class RecordPlacer {
   DroppedDataList TakeDropped() { return std::move(dropped_); }
   std::optional<RelocatedRun> Relocated() const { return relocated_; }
   std::int64_t HighPageFill() const { return highPageFill_; }
+  // The line of the record each run area begins with; 0 for the others.
+  const std::array<std::int64_t, kAreaCount>& StartLines() const { return runStartLine_; }
 
  private:
   struct HighPageBlock {
@@ -57,7 +60,7 @@ class RecordPlacer {
   std::optional<RelocatedRun> relocated_;
   std::int64_t highPageFill_ = 0;
   std::int64_t previousLastAddress_ = 0;
-  std::int64_t runStartLine_[kAreaCount] = {};
+  std::array<std::int64_t, kAreaCount> runStartLine_{};
   std::vector<HighPageBlock> highPageBlocks_;
   bool highPageSeen_ = false;
 };

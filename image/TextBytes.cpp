@@ -4,25 +4,30 @@
 
 namespace {
 
-bool IsTextByte(unsigned char byte) {
-  if (byte >= 0x20) return byte != 0x7F;
-  return byte == '\t' || byte == '\v' || byte == '\f';
-}
-
-bool IsPadding(char byte) { return byte == '\0' || byte == '\x1A'; }
-
-std::string NotText(unsigned char byte, std::size_t column, const std::string& more = {}) {
+std::string NotText(unsigned char byte, std::int64_t column, const std::string& more = {}) {
   char text[64];
-  std::snprintf(text, sizeof text, "not a text file (byte 0x%02X at column %zu", byte, column);
+  std::snprintf(text, sizeof text, "not a text file (byte 0x%02X at column %lld", byte,
+                static_cast<long long>(column));
   return text + more + ")";
 }
 
 }  // namespace
 
+bool IsTextByte(unsigned char byte) {
+  if (byte >= 0x20) return byte != 0x7F;
+  return byte == '\t' || byte == '\v' || byte == '\f';
+}
+
+std::string NotTextReason(unsigned char byte, std::int64_t column) { return NotText(byte, column); }
+
+bool IsPaddingByte(char byte) { return byte == '\0' || byte == '\x1A'; }
+
+bool IsBlankByte(char byte) { return byte == ' ' || byte == '\t'; }
+
 std::optional<std::string> FindBinaryByte(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
-    if (!IsTextByte(byte)) return NotText(byte, i + 1);
+    if (!IsTextByte(byte)) return NotText(byte, static_cast<std::int64_t>(i) + 1);
   }
   return std::nullopt;
 }
@@ -43,16 +48,13 @@ std::optional<EndOfFilePadding::Fault> EndOfFilePadding::Cut(std::string_view& l
                                                              std::int64_t number) {
   if (line_ != 0) {
     for (const char byte : line) {
-      if (!IsPadding(byte)) {
-        return Fault{line_,
-                     NotText(byte_, column_, ", with more text on line " + std::to_string(number))};
-      }
+      if (!IsPaddingByte(byte)) return TextAfter(number);
     }
     line = {};
     return std::nullopt;
   }
   std::size_t pad = line.size();
-  while (pad > 0 && IsPadding(line[pad - 1])) --pad;
+  while (pad > 0 && IsPaddingByte(line[pad - 1])) --pad;
   // A file that begins with padding holds no text at all.
   if (pad == line.size() || (number == 1 && pad == 0)) return std::nullopt;
   line_ = number;
@@ -60,4 +62,9 @@ std::optional<EndOfFilePadding::Fault> EndOfFilePadding::Cut(std::string_view& l
   byte_ = static_cast<unsigned char>(line[pad]);
   line = line.substr(0, pad);
   return std::nullopt;
+}
+
+EndOfFilePadding::Fault EndOfFilePadding::TextAfter(std::int64_t number) const {
+  return {line_, NotText(byte_, static_cast<std::int64_t>(column_),
+                         ", with more text on line " + std::to_string(number))};
 }

@@ -13,6 +13,16 @@
 // stand in a line of text, or nothing.
 std::optional<std::string> FindBinaryByte(std::string_view line);
 
+// Whether a byte may stand in a line of text.
+bool IsTextByte(unsigned char byte);
+// "not a text file (byte 0x.. at column N)".
+std::string NotTextReason(unsigned char byte, std::int64_t column);
+
+// NUL and the DOS end-of-file mark 0x1A, which old tools leave after the last line.
+bool IsPaddingByte(char byte);
+// A space or a tab, which may follow a record.
+bool IsBlankByte(char byte);
+
 // True when the first line reads as UTF-16: a byte-order mark, or NUL bytes
 // between the characters.
 bool LooksLikeUtf16(std::string_view firstLine);
@@ -32,6 +42,10 @@ class EndOfFilePadding {
   // padding began is a fault at the padding's first byte. Padding inside a line,
   // or at the very start of the file, is left in place for FindBinaryByte.
   std::optional<Fault> Cut(std::string_view& line, std::int64_t number);
+  // Whether padding has begun: from then on, only padding may follow.
+  bool Began() const { return line_ != 0; }
+  // The fault of a byte other than padding on line `number`, after it began.
+  Fault TextAfter(std::int64_t number) const;
 
  private:
   std::int64_t line_ = 0;  // where the padding began; 0 while it has not

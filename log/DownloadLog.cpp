@@ -14,8 +14,8 @@ namespace {
 
 std::string SystemReason(int error) { return std::system_category().message(error); }
 
-LogOpening CannotWrite(const std::string& path, const std::string& reason) {
-  return {nullptr, "cannot write the log " + path + ": " + reason};
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return "cannot write the log " + path + ": " + reason;
 }
 
 // Whether a non-empty file's last byte is something other than a newline.
@@ -29,11 +29,17 @@ bool EndsWithoutNewline(const std::string& path, off_t size) {
   return read && last != '\n';
 }
 
-}  // namespace
+// The log at `path`, open for appending: its descriptor, or why it cannot be
+// written.
+struct OpenedFile {
+  int descriptor = -1;
+  bool tornTail = false;
+  std::string failure;
+};
 
-LogOpening DownloadLog::Open(const std::string& path) {
+OpenedFile OpenForAppending(const std::string& path) {
   if (path.empty()) {
-    return {nullptr,
+    return {-1, false,
             "no log file: the user's data folder is unknown; name one with --log or QZ20_LOG"};
   }
   std::error_code folderError;
@@ -47,26 +53,42 @@ LogOpening DownloadLog::Open(const std::string& path) {
   const std::filesystem::file_status existing = std::filesystem::status(path, statusError);
   if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing) &&
       !std::filesystem::is_directory(existing)) {
-    return CannotWrite(path, "not a regular file");
+    return {-1, false, CannotWrite(path, "not a regular file")};
   }
   const int descriptor =
       ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (descriptor < 0) {
     const int openError = errno;
     if (folderError && openError == ENOENT) {
-      return CannotWrite(
-          path, "cannot create the folder " + parent.string() + ": " + folderError.message());
+      return {-1, false,
+              CannotWrite(path, "cannot create the folder " + parent.string() + ": " +
+                                    folderError.message())};
     }
-    return CannotWrite(path, SystemReason(openError));
+    return {-1, false, CannotWrite(path, SystemReason(openError))};
   }
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    return CannotWrite(path, "not a regular file");
+    return {-1, false, CannotWrite(path, "not a regular file")};
   }
   ::fcntl(descriptor, F_SETFL, O_APPEND);
-  return {std::unique_ptr<DownloadLog>(
-              new DownloadLog(path, descriptor, EndsWithoutNewline(path, status.st_size))),
+  return {descriptor, EndsWithoutNewline(path, status.st_size), {}};
+}
+
+// Whether `path` still leads to the file open as `descriptor`.
+bool StillAtPath(const std::string& path, int descriptor) {
+  struct stat atPath {};
+  struct stat open {};
+  return ::stat(path.c_str(), &atPath) == 0 && ::fstat(descriptor, &open) == 0 &&
+         atPath.st_dev == open.st_dev && atPath.st_ino == open.st_ino;
+}
+
+}  // namespace
+
+LogOpening DownloadLog::Open(const std::string& path) {
+  OpenedFile opened = OpenForAppending(path);
+  if (opened.descriptor < 0) return {nullptr, opened.failure};
+  return {std::unique_ptr<DownloadLog>(new DownloadLog(path, opened.descriptor, opened.tornTail)),
           ""};
 }
 
@@ -80,6 +102,7 @@ std::optional<std::string> DownloadLog::Append(const std::string& record) {
     return "a record for the log " + path_ + " holds a line break";
   }
   std::lock_guard lock(mutex_);
+  if (const std::optional<std::string> failure = FollowPath()) return failure;
   std::string line;
   line.reserve(record.size() + 2);
   if (tornTail_) line += '\n';
@@ -101,6 +124,30 @@ std::optional<std::string> DownloadLog::Append(const std::string& record) {
     return "cannot sync the log " + path_ + " to disk: " + SystemReason(errno);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> DownloadLog::FollowPath() {
+  if (StillAtPath(path_, descriptor_)) return std::nullopt;
+  // Removed, or moved away by a log rotation: a new log begins at the path.
+  OpenedFile opened = OpenForAppending(path_);
+  if (opened.descriptor < 0) {
+    return "the log " + path_ +
+           " was moved or removed, and a new one cannot be made there: " + opened.failure;
+  }
+  ::close(descriptor_);
+  descriptor_ = opened.descriptor;
+  tornTail_ = opened.tornTail;
+  notice_ =
+      "The log " + path_ +
+      " was moved or removed (rotated): the records from now on go to a new log at that path.";
+  return std::nullopt;
+}
+
+std::optional<std::string> DownloadLog::TakeNotice() {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> notice = std::move(notice_);
+  notice_.reset();
+  return notice;
 }
 
 std::string DefaultLogPath() {

@@ -16,6 +16,9 @@ struct LogOpening {
 // one write() of the whole line to a file opened with O_APPEND, then fsync():
 // a killed process never leaves half a line, and records from several threads
 // or processes never mix. Safe to share between the threads of many slots.
+// The log follows its path: when the file there is no longer the one open
+// (removed, or moved away by a log rotation), the next record opens a new log
+// at the path, and a notice says so once.
 class DownloadLog {
  public:
   // Opens the log for appending, creating it and its missing folders. Fails
@@ -33,11 +36,19 @@ class DownloadLog {
   // disk. Returns why the record is not safely on disk, or nothing when it is.
   std::optional<std::string> Append(const std::string& record);
 
+  // What a front end should tell the operator once: that a new log was begun
+  // at the path. Each notice is handed out once.
+  std::optional<std::string> TakeNotice();
+
  private:
   DownloadLog(std::string path, int descriptor, bool tornTail);
+  // Opens the log again when the path no longer leads to the open file; why
+  // that failed, or nothing.
+  std::optional<std::string> FollowPath();
 
   const std::string path_;
-  const int descriptor_;
+  int descriptor_;
+  std::optional<std::string> notice_;
   std::mutex mutex_;
   // The file does not end with a newline (a line cut short by a power cut or
   // a short write): the next record starts on a new line, so that it stays

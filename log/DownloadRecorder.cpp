@@ -5,7 +5,7 @@
 
 #include "control/DownloadController.h"
 #include "log/DownloadLog.h"
-#include "log/HashedImageLoad.h"
+#include "log/FileIdentity.h"
 #include "prepare/Generico.h"
 #include "serial/PortIdentity.h"
 #include "serial/SerialLink.h"
@@ -57,7 +57,14 @@ std::optional<std::string> DownloadRecorder::OpenLog() {
 ImageReadResult DownloadRecorder::OpenFile(DownloadController& controller,
                                            const std::string& fileName) {
   if (fileName.empty()) return controller.OpenFile(fileName);
-  HashedImageLoad hashed = LoadHashedImageFile(fileName);
+  if (const std::optional<std::string> problem = LogIsFirmware(logPath_, fileName)) {
+    return controller.OpenImage(fileName, {std::nullopt, {fileName, 0, *problem}});
+  }
+  return OpenLoaded(controller, fileName, LoadHashedImageFile(fileName));
+}
+
+ImageReadResult DownloadRecorder::OpenLoaded(DownloadController& controller,
+                                             const std::string& fileName, HashedImageLoad hashed) {
   ImageReadResult result = controller.OpenImage(fileName, std::move(hashed.load));
   // A failed load leaves the image, and so its file, as they were.
   if (result.status == kImageReadLoaded) loaded_ = {AbsolutePath(fileName), hashed.sha256};
@@ -116,7 +123,11 @@ void DownloadRecorder::DownloadEnded(const DownloadController& /*controller*/,
 
 bool DownloadRecorder::Record(const std::string& record, bool refusesDownload) {
   if (!log_) return false;  // it could not be opened, and that was told
-  if (const std::optional<std::string> failure = log_->Append(record)) {
+  const std::optional<std::string> failure = log_->Append(record);
+  if (const std::optional<std::string> notice = log_->TakeNotice(); notice && onNotice) {
+    onNotice(*notice);
+  }
+  if (failure) {
     Tell(*failure, refusesDownload);
     return false;
   }

@@ -9,6 +9,7 @@
 #include "control/DownloadObserver.h"
 #include "control/ImageRead.h"
 #include "log/DownloadRecord.h"
+#include "log/HashedImageLoad.h"
 
 class DownloadController;
 class DownloadLog;
@@ -47,8 +48,14 @@ class DownloadRecorder : public DownloadObserver {
   std::optional<std::string> OpenLog();
 
   // File > Open: loads the file for the controller, as its OpenFile does, and
-  // keeps the file's path and SHA-256 when the load replaces the image.
+  // keeps the file's path and SHA-256 when the load replaces the image. The
+  // log itself is refused as a firmware file: a download would append its
+  // records to it.
   ImageReadResult OpenFile(DownloadController& controller, const std::string& fileName);
+  // The same for a file already read, once: its image and SHA-256 come from
+  // the same bytes.
+  ImageReadResult OpenLoaded(DownloadController& controller, const std::string& fileName,
+                             HashedImageLoad hashed);
 
   bool DownloadStarting(const DownloadController& controller) override;
   void DownloadEnded(const DownloadController& controller, const DownloadEnding& ending) override;
@@ -56,6 +63,8 @@ class DownloadRecorder : public DownloadObserver {
   // Told why a record could not be written: every time when the log is
   // required, only the first time otherwise.
   std::function<void(const RecordFailure& failure)> onFailure;
+  // Told once when the log was moved or removed and begins again at its path.
+  std::function<void(const std::string& notice)> onNotice;
 
   const std::string& LogPath() const { return logPath_; }
 

@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <system_error>
+
+#include "image/LineReader.h"
 
 namespace {
 
@@ -13,10 +14,11 @@ struct Line {
   std::int64_t number = 0;
   std::string text;
   bool ended = false;  // a newline followed it
+  bool overlong = false;
 };
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 std::string CannotRead(const std::string& path, int error) {
@@ -34,12 +36,19 @@ LogReading ReadLog(const std::string& path, const std::function<void(const LogRe
     reading.failure = CannotRead(path, errno);
     return reading;
   }
+  return ReadLogStream(file.get(), path, onRecord, listedInvalidLines);
+}
 
+LogReading ReadLogStream(std::FILE* file, const std::string& path,
+                         const std::function<void(const LogRecord&)>& onRecord,
+                         std::size_t listedInvalidLines) {
+  LogReading reading;
   // A line is judged once the next non-blank one is seen, since only the last
   // line may be torn.
   std::optional<Line> pending;
   const auto judge = [&](const Line& line, bool last) {
-    const std::optional<LogRecord> record = line.ended ? ParseLogRecord(line.text) : std::nullopt;
+    const std::optional<LogRecord> record =
+        line.ended && !line.overlong ? ParseLogRecord(line.text) : std::nullopt;
     if (record) {
       ++reading.records;
       onRecord(*record);
@@ -53,24 +62,24 @@ LogReading ReadLog(const std::string& path, const std::function<void(const LogRe
     }
   };
 
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
-  std::int64_t number = 0;
-  errno = 0;
-  for (ssize_t length; (length = ::getline(&buffer, &capacity, file.get())) >= 0;) {
-    Line line{++number, std::string(buffer, static_cast<std::size_t>(length)), false};
-    if (!line.text.empty() && line.text.back() == '\n') {
-      line.text.pop_back();
-      line.ended = true;
+  // Lines longer than any record are passed over without being held, so that
+  // memory stays bounded whatever the file holds.
+  LineReader reader(file, kMaxLogLineLength, LineReader::LineEnds::LfOnly);
+  std::string_view text;
+  while (reader.Next(text)) {
+    if (IsBlank(text) && !reader.Cut()) continue;
+    Line line{reader.LineNumber(), std::string(text), reader.Ended(), reader.Cut()};
+    if (line.overlong) {
+      line.text.clear();
+      reader.SkipRestOfLine(nullptr);
+      line.ended = reader.Ended();
+      ++reading.overlongLineCount;
     }
-    if (IsBlank(line.text)) continue;
     if (pending) judge(*pending, false);
     pending = std::move(line);
   }
-  const int readError = std::ferror(file.get()) ? errno : 0;
-  std::free(buffer);
-  if (readError != 0) {
-    reading.failure = CannotRead(path, readError);
+  if (reader.Error() != 0) {
+    reading.failure = CannotRead(path, reader.Error());
     return reading;
   }
   if (pending) judge(*pending, true);

@@ -37,12 +37,20 @@ class SummaryBuilder {
     hosts_.insert(record.host);
     rounds_.insert(Joined({record.host, record.sessionId, std::to_string(record.round)}));
     const std::string download = Joined({record.host, record.downloadId});
+    const std::string slot =
+        Joined({record.host, record.sessionId, std::to_string(record.slot), record.slotName});
+    NoteSlotWentOn(slot, download, record.round);
     if (record.event == LogRecord::Event::Start) {
       CountsOf(EntryOf(record));  // files are listed in the order they first appear
       open_[download] = {sequence_++, EntryOf(record)};
+      openOnSlot_[slot] = download;
       return;
     }
-    open_.erase(download);
+    if (open_.erase(download) == 0) {
+      ++summary_.endsWithoutStart;
+      return;
+    }
+    openOnSlot_.erase(slot);
     const bool sent = record.result == "sent";
     for (DownloadCounts* counts : CountsOf(EntryOf(record)))
       ++(sent ? counts->sent : counts->failed);
@@ -54,8 +62,14 @@ class SummaryBuilder {
 
   LogSummary Finish(const std::string& path, LogReading reading) {
     std::vector<std::pair<std::int64_t, DownloadEntry>> unfinished;
-    for (const auto& [key, started] : open_) {
+    for (auto& [key, started] : open_) {
       for (DownloadCounts* counts : CountsOf(started.second)) ++counts->unfinished;
+      std::string& reason = started.second.reason;
+      if (reason.empty()) {
+        reason = "never ended: the program was stopped during the download, or is still running";
+      } else {
+        ++summary_.endsNotWritten;
+      }
       unfinished.push_back(started);
     }
     std::sort(unfinished.begin(), unfinished.end(),
@@ -74,6 +88,19 @@ class SummaryBuilder {
   }
 
  private:
+  // A slot whose download is still open and that has now another record of
+  // its own did not stop: the open download's end could not be written.
+  void NoteSlotWentOn(const std::string& slot, const std::string& download, int round) {
+    const auto open = openOnSlot_.find(slot);
+    if (open == openOnSlot_.end() || open->second == download) return;
+    const auto started = open_.find(open->second);
+    openOnSlot_.erase(open);
+    if (started == open_.end()) return;
+    DownloadEntry& entry = started->second.second;
+    entry.reason = "end record could not be written: slot " + std::to_string(entry.slot) +
+                   " went on to round " + std::to_string(round) + " of the same run";
+  }
+
   // The total, the slot's and the file's counts of a download.
   std::vector<DownloadCounts*> CountsOf(const DownloadEntry& entry) {
     SlotCounts& slot = slots_[{entry.host, entry.slot, entry.slotName}];
@@ -99,7 +126,8 @@ class SummaryBuilder {
   std::map<std::tuple<std::string, int, std::string>, SlotCounts> slots_;
   std::map<std::string, std::size_t> files_;  // index into summary_.perFile
   std::map<std::string, std::pair<std::int64_t, DownloadEntry>> open_;  // by host and id
-  std::deque<DownloadEntry> failures_;                                  // the newest, in file order
+  std::map<std::string, std::string> openOnSlot_;  // by host, session and slot: its open download
+  std::deque<DownloadEntry> failures_;             // the newest, in file order
   std::set<std::string> hosts_;
   std::set<std::string> rounds_;
   std::int64_t sequence_ = 0;
@@ -130,6 +158,16 @@ std::vector<std::string> ReadingNotes(const LogSummary& summary) {
   }
   if (reading.records == 0 && reading.invalidLineCount + (reading.tornLastLine != 0) > 1) {
     notes.push_back("no record at all: this does not look like a download log");
+  }
+  if (reading.overlongLineCount > 0) {
+    notes.push_back(Counted(reading.overlongLineCount, "line") + " longer than " +
+                    std::to_string(kMaxLogLineLength) +
+                    " characters passed over unread: no record is that long");
+  }
+  if (summary.endsWithoutStart > 0) {
+    notes.push_back(Counted(summary.endsWithoutStart, "end record") +
+                    " without its start record, not counted as a board (the start may be in an "
+                    "earlier log)");
   }
   if (summary.unknownRecords > 0) {
     notes.push_back("passed over " + Counted(summary.unknownRecords, "record") +

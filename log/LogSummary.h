@@ -40,11 +40,14 @@ struct DownloadEntry {
   std::string file;
   std::string fileSha256;
   std::string result;  // empty for a download that never ended
-  std::string reason;
+  std::string reason;  // of a download that never ended too: why it has no end
 };
 
 // What a log holds. A start and its end pair up by host and download id. A
-// round is a round number within one session of one host.
+// round is a round number within one session of one host. A download whose
+// start has no end is unfinished: the program was stopped, is still running,
+// or, when the same slot of the same session went on to another download,
+// could not write the end record.
 struct LogSummary {
   std::string path;
   LogReading reading;
@@ -54,6 +57,12 @@ struct LogSummary {
   std::int64_t hosts = 0;
   std::int64_t rounds = 0;
   DownloadCounts total;
+  // Unfinished downloads whose slot went on in the same run of its program:
+  // their end record could not be written.
+  std::int64_t endsNotWritten = 0;
+  // End records whose start is not in the log (it may be in an earlier,
+  // rotated one): counted apart, as no board.
+  std::int64_t endsWithoutStart = 0;
   std::vector<SlotCounts> perSlot;        // by host, slot number and name
   std::vector<FileCounts> perFile;        // by file and SHA-256, in the order they first appear
   std::vector<DownloadEntry> failures;    // newest first, the first few of total.failed
@@ -65,7 +74,7 @@ struct LogSummary {
 LogSummary SummariseLog(const std::string& path, std::size_t listed = 10);
 
 // What the reading skipped, one sentence each: a torn last line, invalid
-// lines, records of an unknown kind.
+// and overlong lines, records of an unknown kind, ends without their start.
 std::vector<std::string> ReadingNotes(const LogSummary& summary);
 
 // The summary for a person, several lines, each ending with a newline.

@@ -27,10 +27,8 @@ QJsonArray EntriesJson(const std::vector<DownloadEntry>& entries) {
     object["board"] = entry.board ? QJsonValue(Text(*entry.board)) : QJsonValue();
     object["file"] = Text(entry.file);
     object["file_sha256"] = Text(entry.fileSha256);
-    if (!entry.result.empty()) {
-      object["result"] = Text(entry.result);
-      object["reason"] = Text(entry.reason);
-    }
+    if (!entry.result.empty()) object["result"] = Text(entry.result);
+    if (!entry.reason.empty() || !entry.result.empty()) object["reason"] = Text(entry.reason);
     array.append(object);
   }
   return array;
@@ -74,6 +72,8 @@ std::string SummaryJson(const LogSummary& summary) {
   object["failures_not_listed"] = Unlisted(summary.total.failed, summary.failures);
   object["unfinished_downloads"] = EntriesJson(summary.unfinished);
   object["unfinished_not_listed"] = Unlisted(summary.total.unfinished, summary.unfinished);
+  object["ends_not_written"] = static_cast<qint64>(summary.endsNotWritten);
+  object["ends_without_start"] = static_cast<qint64>(summary.endsWithoutStart);
 
   const LogReading& reading = summary.reading;
   object["torn_last_line"] = reading.tornLastLine != 0
@@ -84,6 +84,7 @@ std::string SummaryJson(const LogSummary& summary) {
     invalidLines.append(static_cast<qint64>(line));
   object["invalid_lines"] = invalidLines;
   object["invalid_line_count"] = static_cast<qint64>(reading.invalidLineCount);
+  object["overlong_line_count"] = static_cast<qint64>(reading.overlongLineCount);
   object["unknown_records"] = static_cast<qint64>(summary.unknownRecords);
   QJsonArray notes;
   for (const std::string& note : ReadingNotes(summary)) notes.append(Text(note));

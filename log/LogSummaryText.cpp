@@ -53,7 +53,11 @@ std::string EntryText(const DownloadEntry& entry, bool withHost) {
                      entry.port + "  round " + std::to_string(entry.round);
   if (entry.board) text += "  board " + *entry.board;
   text += "  " + entry.file + '\n';
-  if (!entry.result.empty()) text += "      " + entry.result + ": " + OneLine(entry.reason) + '\n';
+  if (!entry.result.empty()) {
+    text += "      " + entry.result + ": " + OneLine(entry.reason) + '\n';
+  } else if (!entry.reason.empty()) {
+    text += "      " + entry.reason + '\n';
+  }
   return text;
 }
 
@@ -81,7 +85,11 @@ std::string SummaryText(const LogSummary& summary) {
   text << '\n';
   text << "Rounds: " << summary.rounds << '\n';
   text << "Boards: " << summary.total.sent << " sent, " << summary.total.failed << " failed, "
-       << summary.total.unfinished << " unfinished\n";
+       << summary.total.unfinished << " unfinished";
+  if (summary.endsNotWritten > 0) {
+    text << " (" << summary.endsNotWritten << " whose end record could not be written)";
+  }
+  text << '\n';
 
   if (!summary.perSlot.empty()) {
     std::vector<std::vector<std::string>> rows{{"slot", "port", "sent", "failed", "unfinished"}};
@@ -104,10 +112,8 @@ std::string SummaryText(const LogSummary& summary) {
   }
 
   text << EntriesText("Failures, newest first:", summary.failures, summary.total.failed, withHost);
-  text << EntriesText(
-      "Started but never ended, newest first (the program was stopped during the download, "
-      "or is still running):",
-      summary.unfinished, summary.total.unfinished, withHost);
+  text << EntriesText("Started but never ended, newest first:", summary.unfinished,
+                      summary.total.unfinished, withHost);
 
   const std::vector<std::string> notes = ReadingNotes(summary);
   if (!notes.empty()) text << '\n';

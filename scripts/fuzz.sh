@@ -3,8 +3,9 @@
 # for SECONDS (default 120) from the seed corpus in fuzz/corpus. Inputs up to
 # 1 MiB; an input that takes more than a second fails the run, as does any
 # crash, sanitizer report or broken property of a load (fuzz/LoadProperties.h:
-# every S2 byte placed or reported, packets that carry exactly the areas, no
-# silent change from damaging one character of a data line). New interesting
+# every S2 byte placed or reported, every byte sent at its own address or
+# reported, packets that carry exactly the areas, a missing end record said,
+# no silent change from damaging one character of a data line). New interesting
 # inputs collect in build-fuzz/corpus. A longer run: bash scripts/fuzz.sh 3600
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -58,6 +58,25 @@ std::string ResolveDevice(const std::string& name) {
   return (here / relative).string();
 }
 
+bool SamePortDevice(const std::string& a, const std::string& b) {
+  const std::string first = ResolveDevice(a);
+  const std::string second = ResolveDevice(b);
+  struct stat one {};
+  struct stat other {};
+  if (::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0) {
+    const bool sameNode = one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    const bool sameDevice =
+        S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode) && one.st_rdev == other.st_rdev;
+    return sameNode || sameDevice;
+  }
+  std::error_code firstError;
+  std::error_code secondError;
+  const std::filesystem::path firstPath = std::filesystem::weakly_canonical(first, firstError);
+  const std::filesystem::path secondPath = std::filesystem::weakly_canonical(second, secondError);
+  if (firstError || secondError) return first == second;
+  return firstPath == secondPath;
+}
+
 std::vector<std::string> SplitPortList(std::string_view list) {
   std::vector<std::string> entries;
   std::size_t begin = 0;

@@ -45,6 +45,12 @@ int ComNumber(const std::string& portName);
 // a '/' is taken from the current directory, an absolute path stays as it is.
 std::string ResolveDevice(const std::string& name);
 
+// True when the two port names mean the same device: the same node, or two
+// nodes of the same character device, whatever names (symlinks, by-id or
+// by-path names) lead there; for devices that are not there now, the same
+// path once resolved.
+bool SamePortDevice(const std::string& a, const std::string& b);
+
 // The entries of a QZ20_PORTS value. A ':' separates two entries only where
 // the next one starts with '/' or is empty, so that names holding ':', as
 // those under /dev/serial/by-path do, stay whole. Empty entries are dropped.

@@ -12,8 +12,10 @@ struct ExpectationResult {
   std::vector<std::string> differences;
 };
 
-// Compares the last download with the present areas of a loaded image: the
-// same areas, each at the same page address (the device learns only the page)
-// and with the same bytes. A missing or incomplete download is a difference.
+// Compares the last download with the present areas of a loaded image, byte
+// by byte at whole addresses: each area as the device rebuilt it, from the
+// address its row gives (the page, times 256), against the file's area at
+// its own address. An area that lands elsewhere, even within its page, is a
+// difference; so are a missing or incomplete download.
 ExpectationResult CompareWithImage(const DecodedStream& stream,
                                    std::span<const MemoryArea, kAreaCount> image);

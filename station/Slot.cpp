@@ -36,10 +36,10 @@ class Slot::Worker : private DownloadObserver {
     port_ = ports_(slot_.setup_);
     std::string error;
     if (!recorder_(Record(SlotRecord::Event::Start, {}), error)) {
-      End({slot_result::kLogFailed,
-           "the download could not be put on record, so nothing was "
-           "sent: " +
-               error});
+      SlotOutcome outcome{slot_result::kLogFailed,
+                          "the download could not be put on record, so nothing was sent: " + error};
+      outcome.recordFailure = "the start record could not be written: " + error;
+      End(std::move(outcome));
       return;
     }
     generico_ = std::make_unique<Generico>();
@@ -146,6 +146,7 @@ class Slot::Worker : private DownloadObserver {
         !recorder_(Record(SlotRecord::Event::End, outcome), error)) {
       outcome.reason +=
           (outcome.reason.empty() ? "" : "; ") + std::string("not on record: ") + error;
+      outcome.recordFailure = "the end record could not be written: " + error;
     }
     SetState(outcome.Sent() ? SlotState::Sent : SlotState::Failed);
     const int slot = slot_.number_;

@@ -33,6 +33,10 @@ struct SlotOutcome {
   std::int64_t bytes = 0;
   std::int64_t writes = 0;
   std::int64_t durationMs = 0;
+  // Why the board is not on record (its start or its end record could not
+  // be written); empty when it is. The log is the station's promise.
+  std::string recordFailure = {};
 
   bool Sent() const { return result == slot_result::kSent; }
+  bool OnRecord() const { return recordFailure.empty(); }
 };

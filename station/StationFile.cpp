@@ -6,7 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+
+#include "serial/PortTable.h"
 
 namespace {
 
@@ -50,6 +53,7 @@ class Parser {
         return {std::nullopt, error_};
       }
     }
+    if (!CheckSlotsOnDistinctDevices()) return {std::nullopt, error_};
     return {setup_, {}};
   }
 
@@ -62,6 +66,8 @@ class Parser {
       if (section_ == "slot") {
         setup_.slotSetups.push_back({"slot " + std::to_string(setup_.slotSetups.size() + 1), {}});
         slotLines_.push_back(line_);
+        portLines_.push_back(0);
+        slotKeys_.clear();
       } else if (section_ != "station") {
         return Fail("unknown section [" + section_ + "]; use [station] or [slot]");
       }
@@ -72,10 +78,35 @@ class Parser {
     const std::string key = Lower(Trim(line.substr(0, equals)));
     const std::string value = Trim(line.substr(equals + 1));
     if (section_.empty()) return Fail("'" + key + "' comes before any [station] or [slot]");
+    // A second value would silently win over the first.
+    std::map<std::string, int>& seen = section_ == "slot" ? slotKeys_ : stationKeys_;
+    if (const auto first = seen.find(key); first != seen.end()) {
+      return Fail("'" + key + "' is given twice in [" + section_ + "] (first on line " +
+                  std::to_string(first->second) + ")");
+    }
+    seen[key] = line_;
     return section_ == "slot" ? SlotKey(key, value) : StationKey(key, value);
   }
 
+  // Two slots on one device would both fail every round, the port being held.
+  bool CheckSlotsOnDistinctDevices() {
+    const std::vector<SlotSetup>& slots = setup_.slotSetups;
+    for (std::size_t later = 1; later < slots.size(); ++later) {
+      for (std::size_t earlier = 0; earlier < later; ++earlier) {
+        if (!SamePortDevice(slots[earlier].port, slots[later].port)) continue;
+        line_ = portLines_[later];
+        return Fail("the slot's port " + slots[later].port + " is the device of the slot on line " +
+                    std::to_string(slotLines_[earlier]) + "; each slot needs its own programmer");
+      }
+    }
+    return true;
+  }
+
   bool StationKey(const std::string& key, const std::string& value) {
+    if ((key == "firmware" || key == "log") && value.empty()) {
+      return Fail(key + " needs a path" +
+                  (key == "log" ? "; leave the line out for the default log" : ""));
+    }
     if (key == "firmware") {
       setup_.firmware = Path(value);
     } else if (key == "sha256") {
@@ -101,6 +132,7 @@ class Parser {
     } else if (key == "port") {
       if (value.empty()) return Fail("the slot's port is empty");
       slot.port = value.find('/') == std::string::npos ? value : Path(value);
+      portLines_.back() = line_;
     } else {
       return Fail("unknown key '" + key + "' in [slot]; use name, port");
     }
@@ -122,6 +154,9 @@ class Parser {
   std::filesystem::path folder_;
   StationSetup setup_;
   std::vector<int> slotLines_;
+  std::vector<int> portLines_;
+  std::map<std::string, int> stationKeys_;  // the line of each key given
+  std::map<std::string, int> slotKeys_;     // of the slot being read
   std::string section_;
   std::string error_;
   int line_ = 0;

@@ -44,9 +44,10 @@ struct StationFileRead {
 //   ...
 //
 // Each [slot] section is the next slot, in order. Relative paths are taken
-// from the folder of the station file. An unknown section or key, a slot
-// without a port, or a malformed line is an error with its line number, so
-// that a typing mistake never silently changes what a line flashes.
+// from the folder of the station file. An unknown section or key, a key given
+// twice, an empty path, a slot without a port, two slots on one device, or a
+// malformed line is an error with its line number, so that a typing mistake
+// never silently changes what a line flashes.
 StationFileRead ReadStationFile(const std::string& path);
 
 // The same from text; `origin` names it in errors and gives the folder for

@@ -1,22 +1,13 @@
 #include "station/StationFirmware.h"
 
 #include <QCryptographicHash>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 
 #include "image/LoadReport.h"
+#include "log/HashedImageLoad.h"
 #include "prepare/DownloadPlan.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 FirmwareRead Refuse(FirmwareRefusal refusal, std::string error) {
   return {std::nullopt, refusal, std::move(error)};
@@ -38,40 +29,29 @@ std::string Sha256Hex(const std::uint8_t* data, std::size_t size) {
 
 FirmwareRead ReadStationFirmware(const std::string& path, const std::string& expectedSha256,
                                  bool strict) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file || std::filesystem::is_directory(path)) {
-    return Refuse(
-        FirmwareRefusal::Unreadable,
-        path + ": cannot open: " +
-            (std::filesystem::is_directory(path) ? "is a directory" : std::strerror(errno)));
+  // One pass over the file, in bounded memory: the image and the SHA-256 come
+  // from the same bytes, whatever happens to the file afterwards.
+  HashedImageLoad hashed = LoadHashedImageFile(path);
+  ImageFileLoad& load = hashed.load;
+  if (!load.image) {
+    return Refuse(FirmwareRefusal::Unreadable, "errore lettura: " + load.failure.Describe());
   }
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  const std::string bytes = buffer.str();
   StationFirmware firmware;
   firmware.path = Absolute(path);
-  firmware.sha256 = Sha256Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  firmware.sha256 = hashed.sha256;
   if (!expectedSha256.empty() && firmware.sha256 != expectedSha256) {
     return Refuse(FirmwareRefusal::WrongFile, path + ": SHA-256 " + firmware.sha256 +
                                                   " is not the expected " + expectedSha256 +
                                                   "; this is not the firmware release to flash");
   }
-
-  // An empty file cannot be opened in memory; the loader says what is wrong.
-  std::unique_ptr<std::FILE, FileCloser> memory(
-      bytes.empty() ? std::fopen("/dev/null", "rb")
-                    : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
-  ImageFileLoad load = LoadImageStream(memory.get(), path);
-  if (!load.image) {
-    return Refuse(FirmwareRefusal::Unreadable, "errore lettura: " + load.failure.Describe());
-  }
   firmware.image = std::move(*load.image);
   firmware.warnings = DescribeDropped(firmware.image.dropped);
   if (strict && !firmware.warnings.empty()) {
-    return Refuse(FirmwareRefusal::Strict, path + ": the load left data out (" +
-                                               firmware.warnings.front() +
-                                               (firmware.warnings.size() > 1 ? ", and more" : "") +
-                                               "); --strict refuses such a file");
+    const std::size_t more = firmware.warnings.size() - 1;
+    return Refuse(FirmwareRefusal::Strict,
+                  path + ": the load warns: " + firmware.warnings.front() +
+                      (more > 0 ? " (and " + std::to_string(more) + " more)" : "") +
+                      "; --strict refuses such a file");
   }
   switch (CheckDownloadable(firmware.image.areas)) {
     case Downloadable::Yes:

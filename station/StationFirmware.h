@@ -15,7 +15,7 @@ struct StationFirmware {
   std::string sha256;  // of the file's bytes, as sha256sum prints it
   LoadedImage image;
   std::vector<AreaDigest> areas;
-  std::vector<std::string> warnings;  // what the load left out or moved
+  std::vector<std::string> warnings;  // of the load: data left out or moved, and the like
 };
 
 enum class FirmwareRefusal {
@@ -33,7 +33,7 @@ struct FirmwareRead {
 };
 
 // Reads and checks the firmware before anything is sent to any slot. The file
-// is read into memory once; the SHA-256 and the image come from those bytes.
+// is read once; the SHA-256 and the image come from the same bytes.
 FirmwareRead ReadStationFirmware(const std::string& path, const std::string& expectedSha256,
                                  bool strict);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "serial/PortTable.h"
+
 ResolvedStation ResolveStationSetup(const StationOptions& options) {
   StationSetup setup;
   if (!options.config.empty()) {
@@ -13,6 +15,13 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
   if (!options.ports.empty()) {
     setup.slotSetups.clear();
     for (const std::string& port : options.ports) {
+      for (const SlotSetup& earlier : setup.slotSetups) {
+        if (SamePortDevice(earlier.port, port)) {
+          return {std::nullopt, "--port " + port + " is the device of " + earlier.name +
+                                    " (--port " + earlier.port +
+                                    "); each slot needs its own programmer"};
+        }
+      }
       setup.slotSetups.push_back({"slot " + std::to_string(setup.slotSetups.size() + 1), port});
     }
   }

@@ -1,6 +1,7 @@
 #include "station/StationStartup.h"
 
 #include "control/ProgrammerProbe.h"
+#include "log/FileIdentity.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
 
@@ -36,6 +37,10 @@ StationStartup PrepareStation(const StationOptions& options) {
   if (!resolved.setup) return refuse(Refusal::Options, resolved.error);
   startup.setup = std::move(*resolved.setup);
   const StationSetup& setup = startup.setup;
+  const std::string logPath = setup.log.empty() ? DefaultLogPath() : setup.log;
+  if (const std::optional<std::string> problem = LogIsFirmware(logPath, setup.firmware)) {
+    return refuse(Refusal::Options, *problem);
+  }
 
   FirmwareRead read = ReadStationFirmware(setup.firmware, setup.expectedSha256, setup.strict);
   if (!read.firmware) {
@@ -46,7 +51,7 @@ StationStartup PrepareStation(const StationOptions& options) {
   startup.firmware = std::make_shared<const StationFirmware>(std::move(*read.firmware));
 
   // A line must not flash boards it cannot trace.
-  LogOpening opening = DownloadLog::Open(setup.log.empty() ? DefaultLogPath() : setup.log);
+  LogOpening opening = DownloadLog::Open(logPath);
   if (!opening.log) {
     return refuse(Refusal::Log, opening.failure +
                                     "; the station does not flash boards it cannot put on "

@@ -32,7 +32,7 @@ std::string Printable(std::string text) {
 
 }  // namespace
 
-std::string MakeUdevRule(const std::vector<UsbSerialPort>& ports) {
+std::optional<std::string> MakeUdevRule(const std::vector<UsbSerialPort>& ports) {
   std::string rule =
       "# qz20 programmers. Install as /etc/udev/rules.d/70-qz20.rules, then run\n"
       "#   sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=tty\n"
@@ -67,8 +67,7 @@ std::string MakeUdevRule(const std::vector<UsbSerialPort>& ports) {
     rule += line + "\n";
     ++listed;
   }
-  if (listed == 0)
-    rule += "\n# No USB serial adapter is plugged in: plug the programmers in and run again.\n";
+  if (listed == 0) return std::nullopt;
   return rule;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct UsbSerialPort {
 // would write into a programmer that never answers during a download), the
 // dialout group may use them, and each gets a stable name,
 // /dev/qz20-SERIAL, for the station file. Adapters without a serial number
-// can only be told apart by their USB socket: their lines say so.
-std::string MakeUdevRule(const std::vector<UsbSerialPort>& ports);
+// can only be told apart by their USB socket: their lines say so. Nothing
+// when no USB adapter is among `ports`: a rule without a line would install
+// as if it did something.
+std::optional<std::string> MakeUdevRule(const std::vector<UsbSerialPort>& ports);
 
 // The USB serial adapters plugged in now.
 std::vector<UsbSerialPort> PluggedUsbSerialPorts();

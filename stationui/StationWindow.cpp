@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "cli/CommandLine.h"
+#include "cli/StationCommand.h"
 #include "cli/StationPrinter.h"
 #include "control/HeadlessWindow.h"
 #include "control/ImageRead.h"
@@ -53,7 +54,8 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
       options_(options),
       idealMilliseconds_(IdealMilliseconds(*firmware_)),
       recorder_(*log_, firmware_),
-      parkedBoard_(options.board) {
+      parkedBoard_(options.board),
+      tally_(static_cast<int>(slotSetups_.size())) {
   setObjectName("stationWindow");
   setWindowTitle("qz20 station · " + Q(std::filesystem::path(firmware_->path).filename().string()));
   if (options_.json) {
@@ -149,6 +151,7 @@ void StationWindow::OnRoundStarted(int round, const std::vector<int>& slots,
     view.board = board;
     view.tile->StartRound(round, board);
   }
+  tally_.RoundStarted(round, board);
   SetControlsForRound(true);
   status_->setText("Round " + QString::number(round) + " running on " +
                    QString::number(slots.size()) + (slots.size() == 1 ? " slot" : " slots") +
@@ -164,6 +167,7 @@ void StationWindow::OnSlotState(int slot, SlotState state) {
   }
   view.tile->ShowState(state);
   recentRefresh_.start();
+  ShowLogNotice();
   if (printer_) printer_->SlotState(slot, state);
 }
 
@@ -182,17 +186,22 @@ void StationWindow::OnSlotProgress(int slot, int percent) {
 void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
   (outcome.Sent() ? view.sent : view.failed) += 1;
-  anyFailed_ = anyFailed_ || !outcome.Sent();
+  tally_.SlotEnded(slot, outcome);
+  if (!outcome.OnRecord()) {
+    std::cerr << "Not on record: " << DescribeUnrecorded(tally_.NotOnRecord().back()) << '\n';
+  }
   view.tile->ShowOutcome(outcome);
   view.tile->SetCounts(view.sent, view.failed);
   view.tile->SetRestartUsable(false);
   ShowTotals();
   recentRefresh_.start();
+  ShowLogNotice();
   if (printer_) printer_->SlotEnded(slot, outcome);
 }
 
 void StationWindow::OnRoundEnded(int round) {
   ++roundsDone_;
+  tally_.RoundEnded();
   std::vector<SlotOutcome> outcomes;
   for (int slot = 1; slot <= station_->SlotCount(); ++slot) {
     outcomes.push_back(station_->LastOutcome(slot));
@@ -202,6 +211,10 @@ void StationWindow::OnRoundEnded(int round) {
   ShowRecentDownloads();
 
   QString text = "Round " + QString::number(round) + " over";
+  if (const std::size_t unrecorded = tally_.NotOnRecord().size(); unrecorded > 0) {
+    text += " (" + QString::number(unrecorded) + (unrecorded == 1 ? " board is" : " boards are") +
+            " not on record: the log failed)";
+  }
   if (closeAfterRound_) {
     status_->setText(text + "; closing.");
     close();
@@ -259,6 +272,16 @@ void StationWindow::ShowRecentDownloads() {
   }
 }
 
+void StationWindow::ShowLogNotice() {
+  const std::optional<std::string> notice = log_->TakeNotice();
+  if (!notice) return;
+  std::cerr << *notice << '\n';
+  logNotice_->SetText(Q(*notice));
+  logNotice_->setToolTip(Q(*notice));
+  logNotice_->show();
+  if (printer_) printer_->Note("log_reopened", *notice);
+}
+
 void StationWindow::SetControlsForRound(bool running) {
   start_->setEnabled(!running && RoundsLeft() && !closeAfterRound_);
   for (const SlotView& view : slots_) {
@@ -290,8 +313,9 @@ void StationWindow::Interrupt(int signal) {
 
 int StationWindow::ExitStatus() const {
   if (stopped_ && signal_ != 0) return kExitSignalBase + signal_;
+  const int status = ExitStatusOf(tally_.Result());
   // A stopped round's slots may close with the window before they report.
-  return anyFailed_ || stopped_ ? kExitWriteFailed : kExitOk;
+  return status == kExitOk && stopped_ ? kExitWriteFailed : status;
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {

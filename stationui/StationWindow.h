@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "station/RunTally.h"
 #include "station/Station.h"
 #include "station/StationOptions.h"
 #include "station/StationRecorder.h"
@@ -47,6 +48,8 @@ class StationWindow : public QWidget {
   // 0 when every slot of every round sent its whole stream; the exit statuses
   // of qz20-cli station otherwise.
   int ExitStatus() const;
+  // What the run came to: the boards sent and failed, and those not on record.
+  const RunTally& Tally() const { return tally_; }
   bool RoundRunning() const { return station_->RoundRunning(); }
 
  protected:
@@ -70,6 +73,9 @@ class StationWindow : public QWidget {
   void ShowTotals();
   void ShowNextLabel();
   void ShowRecentDownloads();
+  // Says once, in the window and on the console, that the log begins again
+  // at its path.
+  void ShowLogNotice();
   void SetControlsForRound(bool running);
   bool RoundsLeft() const;
 
@@ -95,6 +101,7 @@ class StationWindow : public QWidget {
   ElidedLabel* nextLabel_ = nullptr;
   QPushButton* start_ = nullptr;
   QLabel* status_ = nullptr;
+  ElidedLabel* logNotice_ = nullptr;
   QLabel* totals_ = nullptr;
   QListWidget* recent_ = nullptr;
   QTimer recentRefresh_;
@@ -102,7 +109,7 @@ class StationWindow : public QWidget {
   std::string parkedBoard_;  // scanned while a round ran: the next round's label
   std::set<int> replugged_;  // slots to start alone once the running round has ended
   int roundsDone_ = 0;
-  bool anyFailed_ = false;
+  RunTally tally_;
   bool closeAfterRound_ = false;
   bool stopped_ = false;  // the operator or a second signal stopped a round at once
   int signal_ = 0;

@@ -63,6 +63,14 @@ QWidget* StationWindow::BuildFirmwareBar() {
   areaLine->setFont(PixelFont(font(), 13, false));
   lines->addWidget(areaLine);
 
+  // Shown once the log has been begun again at its path (moved or removed).
+  logNotice_ = new ElidedLabel(Qt::ElideRight, Qt::AlignLeft, bar);
+  logNotice_->setObjectName("logNotice");
+  logNotice_->setFont(PixelFont(font(), 13, false));
+  logNotice_->SetColour(QColor(140, 80, 0));
+  logNotice_->hide();
+  lines->addWidget(logNotice_);
+
   if (!firmware_->warnings.empty()) {
     QStringList warnings;
     for (const std::string& warning : firmware_->warnings) warnings << Q(warning);
@@ -70,7 +78,7 @@ QWidget* StationWindow::BuildFirmwareBar() {
     note->setObjectName("warnings");
     note->setFont(PixelFont(font(), 13, false));
     note->SetColour(QColor(140, 80, 0));
-    note->SetText("The load left out or moved data: " + warnings.join("; "));
+    note->SetText("The load warns: " + warnings.join("; "));
     note->setToolTip(warnings.join('\n'));
     lines->addWidget(note);
   }

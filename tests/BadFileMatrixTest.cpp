@@ -103,12 +103,13 @@ std::string Binary() {
 
 std::vector<BadFileCase> Cases() {
   const std::string fileWhole = mot::File(kRecords);
+  const std::string cutShort = mot::FileWithoutEnd(kRecords);
   return {
       Fails("WrongChecksum", Content(mot::File({kRecords[0], WithWrongChecksum(kRecords[1])})), 3,
             "checksum mismatch (line has "),
       // The last record cut in the middle, as a copy that stopped short leaves it.
       Fails(
-          "TruncatedLine", Content(fileWhole.substr(0, fileWhole.size() - 40)), 3,
+          "TruncatedLine", Content(cutShort.substr(0, cutShort.size() - 40)), 3,
           "line shorter than its count announces (count 24 needs 76 characters, the line has 37)"),
       Fails("NonHexCharacter",
             Content(mot::File({kRecords[0], WithCharacter(kRecords[1], 21, 'G')})), 3,
@@ -117,16 +118,14 @@ std::vector<BadFileCase> Cases() {
       Fails("DamagedCount", Content(mot::File({kRecords[0], WithCharacter(kRecords[1], 3, '0')})),
             3,
             "line longer than its count announces (count 04 needs 12 characters, the line has 76)"),
+      // Of a line longer than any S-record, no more than the bound is held.
       Fails("MegabyteS3Line",
             Content(mot::File({kRecords[0], "S3" + std::string(kMegabyte, 'F'), kRecords[1]})), 3,
-            "line longer than its count announces (count FF needs 514 characters, the line has "
-            "1048578)"),
+            "line longer than 1024 characters: no S-record line is longer than 514"),
       Fails("MegabyteOfDigitsAfterARightRecord",
             Content(mot::File({MegabyteDataLine(true, '0'),
                                mot::S2(0x80FB, mot::BytesAt(0x80FB, 5))})),
-            2,
-            "line longer than its count announces (count FF needs 514 characters, the line has "
-            "1049090)"),
+            2, "line longer than 1024 characters: no S-record line is longer than 514"),
       // Spaces and tabs after the checksum do not count.
       Loads("MegabyteOfBlanksAfterARightRecord",
             Content(mot::File({MegabyteDataLine(true, ' '),
@@ -147,7 +146,7 @@ std::vector<BadFileCase> Cases() {
       Loads("RunMovedBehindACarryOver",
             Content(mot::File({kRecords[0], mot::S2(0xFFF0, mot::BytesAt(0xFFF0, 32)),
                                mot::S2(0x20000, mot::BytesAt(0x20000, 32))})),
-            {{0x8000, 32}, {0xFFF0, 16}, {0x10000, 48}},
+            {{0x8000, 32}, {0xFF00, 256}, {0x10000, 48}},
             "Programmed elsewhere: the run from 0x020000 (line 4), 32 bytes"),
       // Padding after the last line, as old tools leave it.
       Loads("DosEndOfFileMarkAndNulPadding",

@@ -92,6 +92,59 @@ TEST(CliInfo, WarnsOfARunProgrammedAtAnotherAddress) {
   EXPECT_EQ(report["areas"].toArray()[2].toObject()["count"].toInt(), 16 + 64);
 }
 
+// Reset vectors at 0xFFC0: the device learns only the page, so area 1 is sent
+// from 0xFF00 with 0xFF before it, and both reports say so.
+TEST(CliInfo, SaysWhereAnAreaInsideAPageIsSent) {
+  TempDir dir;
+  const std::string file =
+      dir.Write("fw.mot", mot::File({mot::S2(0x8000, mot::BytesAt(0x8000, 32)),
+                                     mot::S2(0xFFC0, mot::BytesAt(0xFFC0, 32)),
+                                     mot::S2(0xFFE0, mot::BytesAt(0xFFE0, 32))}));
+  const std::string note =
+      "Padded: area 1 begins at 0x00FFC0, inside a 256-byte page, and the device learns only the "
+      "page; so it is sent from 0x00FF00, with 192 bytes before its first byte (0xFF, as in an "
+      "erased page), and every byte lands at its own address";
+
+  const CliRun text = Cli({"info", QString::fromStdString(file)});
+  ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+  EXPECT_TRUE(text.out.contains(
+      QByteArray::fromStdString("Area 1: start 0x00FF00, 256 bytes, 1 page\n" + note + "\n")))
+      << text.out.toStdString();
+  EXPECT_FALSE(text.out.contains("Warning:")) << text.out.toStdString();
+
+  const CliRun json = Cli({"info", QString::fromStdString(file), "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  const QJsonObject report = QJsonDocument::fromJson(json.out).object();
+  const QJsonObject area1 = report["areas"].toArray()[1].toObject();
+  EXPECT_EQ(area1["start"].toInt(), 0xFF00);
+  EXPECT_EQ(area1["count"].toInt(), 256);
+  EXPECT_EQ(area1["padding"].toInt(), 192);
+  EXPECT_EQ(report["areas"].toArray()[0].toObject()["padding"].toInt(), 0);
+  EXPECT_EQ(report["notes"].toArray(), QJsonArray({QString::fromStdString(note)}));
+  EXPECT_EQ(report["warnings"].toArray(), QJsonArray());
+  // The row tells the device page 0xFF, where the padded area begins.
+  EXPECT_EQ(report["rows"].toArray()[1].toArray()[2].toInt(), 0xFF);
+}
+
+// Endless input is refused at its first line, in bounded memory.
+TEST(CliInfo, EndlessInputIsRefusedAtItsFirstLine) {
+  TempDir dir;
+  const std::string endless = dir.Write("endless.mot", std::string(8 << 20, 'S'));
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"/dev/zero", "not a text file (byte 0x00 at column 1)"},
+      {endless, "line longer than 1024 characters: no S-record line is longer than 514"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CliRun run = Cli({"info", QString::fromStdString(c.file)});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.toStdString(), "errore lettura: " + c.file + ", line 1: " + c.reason + "\n");
+  }
+}
+
 TEST(CliInfo, AFileThatCannotBeLoadedGivesStatusTwoAndOneLine) {
   TempDir dir;
   const std::string bad = mot::S2(0x8000, {1, 2, 3, 4}).substr(0, 14);

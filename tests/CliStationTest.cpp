@@ -186,7 +186,8 @@ TEST_F(CliStation, RepeatedRoundsStartOnLinesThatLabelTheirBoards) {
     boards[end["round"].toInt()] = end["board"].toString();
   }
   EXPECT_EQ(boards, (std::map<int, QString>{{1, "SN-0001"}, {2, "SN-0002"}}));
-  // One JSON object per line on the output, ending with the second round.
+  // One JSON object per line on the output, ending with the second round and
+  // the run's summary.
   std::istringstream lines(run.out);
   std::string line;
   std::string last;
@@ -194,8 +195,8 @@ TEST_F(CliStation, RepeatedRoundsStartOnLinesThatLabelTheirBoards) {
     EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(line)).isNull()) << line;
     last = line;
   }
-  EXPECT_NE(last.find("\"event\":\"round_ended\""), std::string::npos) << last;
-  EXPECT_NE(last.find("\"round\":2"), std::string::npos) << last;
+  EXPECT_NE(run.out.find("{\"event\":\"round_ended\",\"failed\":0,\"round\":2"), std::string::npos);
+  EXPECT_NE(last.find("\"event\":\"run_ended\""), std::string::npos) << last;
 }
 
 // A programmer unplugged and plugged in again starts its slot's round alone.
@@ -206,7 +207,7 @@ TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
   QProcess station;
   station.start(QZ20_CLI, {"station", Q(firmware), "--log", Q(Path("log.jsonl")), "--port", link,
                            "--repeat", "--rounds", "1", "--json"});
-  station.closeWriteChannel();
+  ASSERT_TRUE(station.waitForStarted());
   OutputWatch events(station, QProcess::StandardOutput);
   ASSERT_TRUE(events.WaitFor(R"("event":"waiting")")) << events.Text();
   first->Finish(true);  // unplugged: the link goes with it

@@ -110,6 +110,15 @@ TEST(CommandLineArguments, WrongUsageSaysWhatAndShowsTheUsageLine) {
       {QZ20_CLI, {"download", "a.mot", "--port="}, "--port: 1 required DEVICE missing", "download"},
       {QZ20_CLI, {"download", "a.mot", "--port", ""}, "--port: needs a device path", "download"},
       {QZ20_CLI, {"ports", "--prob"}, "unexpected argument '--prob'", "Usage: qz20-cli ports"},
+      // An empty value never switches a check off.
+      {QZ20_CLI,
+       {"station", "a.mot", "--expect-sha256", ""},
+       "--expect-sha256: needs the 64 hexadecimal digits sha256sum prints",
+       "Usage: qz20-cli station"},
+      {QZ20_CLI,
+       {"station", "a.mot", "--expect-sha256="},
+       "--expect-sha256: 1 required HEX missing",
+       "Usage: qz20-cli station"},
       {QZ20_SIM, {"--link"}, "qz20-sim: --link: 1 required PATH missing", "Usage: qz20-sim"},
       {QZ20_SIM, {"--bogus"}, "qz20-sim: unexpected argument '--bogus'", "Usage: qz20-sim"},
       {QZ20_SIM, {"--reply-delay=-1"}, "--reply-delay: needs milliseconds", "Usage: qz20-sim"},
@@ -137,6 +146,22 @@ TEST(CommandLineArguments, OptionValuesAfterEqualsAndNamesAfterDoubleDash) {
   ASSERT_TRUE(process.waitForFinished(60000));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   EXPECT_EQ(dir.Read("out.bin").substr(0, 4), std::string("\x42\x01\x08\x00", 4));
+}
+
+// A setup script installs what udev-rule prints: with no adapter plugged in
+// it prints nothing and fails (3), with one it prints a rule that holds it.
+TEST(CommandLineArguments, UdevRulePrintsARuleOnlyForAdaptersPluggedIn) {
+  const ProgramRun run = Start(QZ20_CLI, {"udev-rule"});
+  if (run.exitCode == 3) {
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Has(run.err, "no USB serial adapter is plugged in, so no rule was printed"))
+        << run.err;
+  } else {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Has(run.out, "SUBSYSTEM==\"tty\"")) << run.out;
+  }
+  EXPECT_TRUE(Has(Start(QZ20_CLI, {"udev-rule", "--help"}).out,
+                  "3    no USB serial adapter is plugged in; no rule was printed"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "log/DownloadLog.h"
 #include "log/DownloadRecord.h"
 #include "log/LogReader.h"
+#include "tests/support/LogRecords.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -335,6 +336,48 @@ TEST(DownloadLog, AShortWriteIsAFailureAndTheNextRecordStaysWhole) {
       ReadLog(path, [&](const LogRecord& record) { events.push_back(record.event); });
   EXPECT_EQ(events, (std::vector{LogRecord::Event::Start, LogRecord::Event::End}));
   EXPECT_EQ(reading.invalidLines, std::vector<std::int64_t>{2});
+}
+
+// A log moved away (rotated) or removed while it is open: the next record
+// begins a new log at the path, and the notice says so once; a log emptied
+// in place (copied and truncated) is simply written on.
+TEST(DownloadLog, ALogMovedAwayOrRemovedBeginsAgainAtItsPath) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "downloads.jsonl").string();
+  const std::unique_ptr<DownloadLog> log = OpenLog(path);
+  const DownloadStart start = SampleStart();
+  AppendOrFail(*log, StartRecord(start));
+  EXPECT_FALSE(log->TakeNotice());
+
+  std::filesystem::rename(path, path + ".1");
+  AppendOrFail(*log, EndRecord(start, {}));
+  const std::optional<std::string> notice = log->TakeNotice();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(*notice, "The log " + path +
+                         " was moved or removed (rotated): the records from now on go to a new log "
+                         "at that path.");
+  EXPECT_FALSE(log->TakeNotice());
+  EXPECT_EQ(ReadLogRecords(path + ".1").size(), 1u);
+  ASSERT_EQ(ReadLogRecords(path).size(), 1u);
+  EXPECT_EQ(ReadLogRecords(path)[0]["event"], "end");
+
+  std::filesystem::remove(path);
+  AppendOrFail(*log, StartRecord(start));
+  EXPECT_TRUE(log->TakeNotice());
+  std::filesystem::resize_file(path, 0);
+  AppendOrFail(*log, EndRecord(start, {}));
+  EXPECT_FALSE(log->TakeNotice());
+  ASSERT_EQ(ReadLogRecords(path).size(), 1u);
+  EXPECT_EQ(ReadLogRecords(path)[0]["event"], "end");
+
+  // A path that can no longer take a log fails the record, and says why.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  const std::optional<std::string> failure = log->Append(StartRecord(start));
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("was moved or removed, and a new one cannot be made there"),
+            std::string::npos)
+      << *failure;
 }
 
 TEST(DownloadLog, AWriterKilledMidwayLeavesOnlyWholeLines) {

@@ -111,4 +111,28 @@ TEST_F(Recorder, ALogThatCannotBeWrittenStopsOnlyWhereItIsRequired) {
   }
 }
 
+// The window's log (QZ20_LOG) named as the firmware, under any name: File >
+// Open refuses the file with "errore lettura" and the reason, so no download
+// can append records to the firmware.
+TEST_F(Recorder, TheLogItselfIsNoFirmware) {
+  const std::string content = mot::File(mot::Run(0x8000, 0x8100, 32));
+  const std::string firmware = dir.Write("fw.mot", content);
+  std::filesystem::create_symlink(firmware, Path("link.mot"));
+  std::filesystem::create_hard_link(firmware, Path("hard.mot"));
+  for (const std::string& log : {firmware, Path("link.mot"), Path("hard.mot")}) {
+    SCOPED_TRACE(log);
+    window.messages.clear();
+    DownloadRecorder recorder(generico, "window", log, DownloadRecorder::LogNeed::BestEffort);
+    Attach(recorder);
+    const ImageReadResult result = recorder.OpenFile(controller, firmware);
+    EXPECT_EQ(result.status, kImageReadFailed);
+    EXPECT_NE(result.failure.reason.find("is the firmware file"), std::string::npos)
+        << result.failure.reason;
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].text, "errore lettura");
+    EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
+  }
+  EXPECT_EQ(dir.Read("fw.mot"), content);
+}
+
 }  // namespace

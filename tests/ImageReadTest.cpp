@@ -192,11 +192,15 @@ struct Outcome {
   std::string reason;          // how the failure's reason begins
   std::vector<AreaSpan> areas;
   std::vector<std::string> report;  // what each line of the report contains
+  std::vector<std::string> padded;  // what each line on padded areas contains
 };
 
-Outcome FailsAt(std::int64_t line, std::string reason) { return {line, std::move(reason), {}, {}}; }
-Outcome Loads(std::vector<AreaSpan> areas, std::vector<std::string> report = {}) {
-  return {-1, {}, std::move(areas), std::move(report)};
+Outcome FailsAt(std::int64_t line, std::string reason) {
+  return {line, std::move(reason), {}, {}, {}};
+}
+Outcome Loads(std::vector<AreaSpan> areas, std::vector<std::string> report = {},
+              std::vector<std::string> padded = {}) {
+  return {-1, {}, std::move(areas), std::move(report), std::move(padded)};
 }
 
 struct LoadingCase {
@@ -237,7 +241,7 @@ std::string WithCount(const std::string& text, std::size_t line, const char* cou
 std::string SRecCatFile(std::initializer_list<std::vector<std::string>> pieces) {
   std::vector<std::string> records;
   for (const auto& piece : pieces) records.insert(records.end(), piece.begin(), piece.end());
-  return mot::File(Concat({records, {"S8040080007B"}}));
+  return mot::FileWithoutEnd(Concat({records, {"S8040080007B"}}));
 }
 
 // Loading behaviours, with files made by srec_cat where it writes them.
@@ -347,47 +351,170 @@ std::vector<LoadingCase> LoadingCases() {
        SRecCatFile({mot::SRecCatRecords(0x8000, 0x8040, 32),
                     mot::SRecCatRecords(0xFFF0, 0x10010, 32),
                     mot::SRecCatRecords(0x20000, 0x20040, 32)}),
-       Loads({{0, 0x8000, 0x40}, {1, 0xFFF0, 16}, {2, 0x10000, 0x50}},
+       Loads({{0, 0x8000, 0x40}, {1, 0xFF00, 256}, {2, 0x10000, 0x50}},
              {"Programmed elsewhere: the run from 0x020000 (line 5), 64 bytes, follows the " +
-              carryOver + " is programmed from 0x010010, not from 0x020000 as the file gives"})},
+              carryOver + " is programmed from 0x010010, not from 0x020000 as the file gives"},
+             {"Padded: area 1 begins at 0x00FFF0"})},
       {"a run right behind a carry-over",
        SRecCatFile(
            {mot::SRecCatRecords(0x8000, 0x8040, 32), mot::SRecCatRecords(0xFFF0, 0x10050, 32)}),
-       Loads({{0, 0x8000, 0x40}, {1, 0xFFF0, 16}, {2, 0x10000, 0x50}})},
+       Loads({{0, 0x8000, 0x40}, {1, 0xFF00, 256}, {2, 0x10000, 0x50}}, {},
+             {"Padded: area 1 begins at 0x00FFF0"})},
   };
 }
 
-TEST_F(ImageReadTest, LoadingCases) {
-  for (const LoadingCase& c : LoadingCases()) {
-    SCOPED_TRACE(c.name);
-    Generico fresh;
-    HeadlessWindow freshWindow;
-    const ImageReadResult result = ImageRead(fresh, freshWindow, dir.Write("case.mot", c.content));
-    const Outcome& expected = c.outcome;
-    if (expected.failLine >= 0) {
-      ASSERT_EQ(result.status, kImageReadFailed);
-      EXPECT_EQ(result.failure.line, expected.failLine) << result.failure.reason;
-      EXPECT_EQ(result.failure.reason.rfind(expected.reason, 0), 0u) << result.failure.reason;
-      continue;
-    }
-    ASSERT_EQ(result.status, kImageReadLoaded) << result.failure.Describe();
-    std::vector<int> present;
-    for (int index = 0; index < kAreaCount; ++index) {
-      if (fresh.MemoryAreas[index].IsPresent()) present.push_back(index);
-    }
-    ASSERT_EQ(present.size(), expected.areas.size());
-    for (const AreaSpan& area : expected.areas) {
-      EXPECT_EQ(fresh.MemoryAreas[area.index].startAddress, area.start) << "area " << area.index;
-      EXPECT_EQ(fresh.MemoryAreas[area.index].byteCount, area.count) << "area " << area.index;
-    }
-    const std::vector<std::string> report = DescribeDropped(result.dropped);
-    ASSERT_EQ(report.size(), expected.report.size()) << ::testing::PrintToString(report);
-    const std::string& details = freshWindow.messages.at(0).details;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-      EXPECT_NE(report[i].find(expected.report[i]), std::string::npos) << report[i];
-      EXPECT_NE(details.find(report[i]), std::string::npos) << details;
-    }
+std::vector<std::uint8_t> Repeated(std::uint8_t value, std::size_t count) {
+  return std::vector<std::uint8_t>(count, value);
+}
+
+// Loading behaviours of where each byte lands, which lines are records, how
+// a file ends, and how long a line may be.
+std::vector<LoadingCase> AddressRecordAndBoundCases() {
+  const std::vector<std::string> run = mot::Run(0x8000, 0x8100, 32);
+  const std::vector<AreaSpan> runArea = {{0, 0x8000, 0x100}};
+  const std::string tooLong =
+      "line longer than 1024 characters: no S-record line is longer than 514";
+  const std::string notAnSRecord = "not an S-record: the line begins with ";
+  return {
+      // An area inside a page is sent from the page's start: reset vectors
+      // at 0xFFC0 land at 0xFFC0, after 0xC0 bytes of 0xFF.
+      {"reset vectors at 0xFFC0", mot::File(Concat({run, mot::Run(0xFFC0, 0x10000, 16)})),
+       Loads({{0, 0x8000, 0x100}, {1, 0xFF00, 0x100}}, {},
+             {"Padded: area 1 begins at 0x00FFC0, inside a 256-byte page, and the device learns "
+              "only the page; so it is sent from 0x00FF00, with 192 bytes before its first byte "
+              "(0xFF, as in an erased page), and every byte lands at its own address"})},
+      // A run that begins in the page where the first one ends: its page
+      // carries the first run's bytes again, so that neither is undone.
+      {"a second run inside the first run's last page",
+       mot::File(Concat({mot::Run(0x8000, 0x8154, 32), mot::Run(0x8160, 0x8200, 32)})),
+       Loads({{0, 0x8000, 0x154}, {2, 0x8100, 0x100}}, {},
+             {"with 96 bytes before its first byte (84 of them the image's own bytes there, the "
+              "rest 0xFF, as in an erased page)"})},
+      {"a run in the first page", mot::File(mot::Run(0x0010, 0x0050, 32)),
+       Loads({}, {"Not loaded: run from 0x000010 (line 2), 64 bytes: an area in the first 256-byte "
+                  "page is not downloaded"})},
+      // The same addresses twice: reported with the area the device keeps.
+      {"area 0 runs into the high page with other bytes",
+       mot::File({mot::S2(0xFCF0, Repeated(0x11, 32)), mot::S2(0xFD00, Repeated(0x22, 16))}),
+       Loads({{0, 0xFC00, 0x110}, {1, 0xFD00, 16}},
+             {"Sent twice: 0x00FD00-0x00FD0F (16 addresses) are in area 0 and in area 1, with "
+              "different bytes at 16 of them, from 0x00FD00; area 1 is sent after area 0, so the "
+              "device keeps area 1's bytes there"},
+             {"Padded: area 0 begins at 0x00FCF0"})},
+      {"area 0 runs into the high page with the same bytes",
+       mot::File(
+           {mot::S2(0xFCF0, mot::BytesAt(0xFCF0, 32)), mot::S2(0xFD00, mot::BytesAt(0xFD00, 16))}),
+       Loads({{0, 0xFC00, 0x110}, {1, 0xFD00, 16}}, {}, {"Padded: area 0 begins at 0x00FCF0"})},
+      {"a second run over the first",
+       mot::File({mot::S2(0x8000, Repeated(0x11, 32)), mot::S2(0x8010, Repeated(0x22, 32))}),
+       Loads({{0, 0x8000, 32}, {2, 0x8000, 48}},
+             {"Sent twice: 0x008010-0x00801F (16 addresses) are in area 0 and in area 2"},
+             {"Padded: area 2 begins at 0x008010, inside a 256-byte page, and the device learns "
+              "only the page; so it is sent from 0x008000, with 16 bytes before its first byte "
+              "(the image's own bytes there)"})},
+      // The first line is a header, whatever it holds.
+      {"a data record on line 1",
+       mot::S2(0x8000, mot::BytesAt(0x8000, 32)) + "\n" +
+           mot::S2(0x8020, mot::BytesAt(0x8020, 32)) + "\n" + mot::kEndRecord + "\n",
+       Loads({{0, 0x8000, 0x40}},
+             {"Not loaded: record at 0x008000 (line 1), 32 bytes: the first line of a file is its "
+              "header and is never loaded"},
+             {"Padded: area 0 begins at 0x008020"})},
+      {"S1 records from line 1",
+       [] {
+         std::string text;
+         for (const std::string& line : mot::SRecCatRecords(0x8000, 0x8040, 32, 2)) {
+           text += line + "\n";
+         }
+         return text + "S9030000FC\n";
+       }(),
+       Loads({}, {"Not loaded: 2 S1 records (lines 1-2), 64 bytes"})},
+      // A file cut short at a line boundary has lost its end record.
+      {"no end record", mot::FileWithoutEnd(run),
+       Loads(runArea, {"No end record: the file has no S7, S8 or S9 record, nor a record count of "
+                       "all its data records, after its last data record (line 9), so it may "
+                       "have been cut short: check that the whole file was copied"})},
+      {"an end record before the last data record",
+       mot::FileWithoutEnd(Concat({{run.begin(), run.end() - 1}, {mot::kEndRecord}, {run.back()}})),
+       Loads(runArea, {"No end record: "})},
+      {"a header alone", mot::FileWithoutEnd({}),
+       Loads({}, {"No end record: the file has no S7, "
+                  "S8 or S9 record, nor a record count "
+                  "of all its data records, so it"})},
+      // srec_cat closes a file that names no start address with a record count.
+      {"a record count of every data record",
+       mot::SRecCatOutput("-generate 0x8000 0x8100 -constant 1", "-motorola -address-length=3"),
+       Loads(runArea)},
+      {"a record count that misses records", mot::FileWithoutEnd(Concat({run, {"S5030007F5"}})),
+       Loads(runArea, {"No end record: "})},
+      // Only 'S' starts a record.
+      {"X in place of S", mot::File(Concat({run, {"X" + run[0].substr(1)}})),
+       FailsAt(10, notAnSRecord + "'X2'")},
+      {"s in place of S", mot::File(Concat({run, {"s" + run[0].substr(1)}})),
+       FailsAt(10, notAnSRecord + "'s2'")},
+      // No line is held beyond the bound; only blanks or padding may follow.
+      {"a long line of text", mot::File(Concat({run, {std::string(5000, 'S')}})),
+       FailsAt(10, tooLong)},
+      {"a long header",
+       "S0" + std::string(5000, '3') + "\n" + mot::File(run).substr(mot::File(run).find('\n') + 1),
+       FailsAt(1, tooLong)},
+      {"blanks after a record, past the bound",
+       mot::File(Concat({{run.begin(), run.end() - 1}, {run.back() + std::string(5000, ' ')}})),
+       Loads(runArea)},
+      {"a control byte past the bound",
+       mot::File(Concat({run, {run[0] + std::string(3000, ' ') + "\x02"}})),
+       FailsAt(10, "not a text file (byte 0x02 at column 3077)")},
+      {"NUL padding without a line end, past the bound",
+       mot::File(run).substr(0, mot::File(run).size() - 1) + std::string(100000, '\0'),
+       Loads(runArea)},
+      {"text after long NUL padding", mot::File(run) + std::string(100000, '\0') + "S",
+       FailsAt(11, "not a text file (byte 0x00 at column 1, with more text on line 11)")},
+      {"NUL bytes alone, past the bound", std::string(100000, '\0'),
+       FailsAt(1, "not a text file (byte 0x00 at column 1)")},
+  };
+}
+
+void ExpectLoadingCase(const TempDir& dir, const LoadingCase& c) {
+  SCOPED_TRACE(c.name);
+  Generico fresh;
+  HeadlessWindow freshWindow;
+  const ImageReadResult result = ImageRead(fresh, freshWindow, dir.Write("case.mot", c.content));
+  const Outcome& expected = c.outcome;
+  if (expected.failLine >= 0) {
+    ASSERT_EQ(result.status, kImageReadFailed);
+    EXPECT_EQ(result.failure.line, expected.failLine) << result.failure.reason;
+    EXPECT_EQ(result.failure.reason.rfind(expected.reason, 0), 0u) << result.failure.reason;
+    return;
   }
+  ASSERT_EQ(result.status, kImageReadLoaded) << result.failure.Describe();
+  std::vector<int> present;
+  for (int index = 0; index < kAreaCount; ++index) {
+    if (fresh.MemoryAreas[index].IsPresent()) present.push_back(index);
+  }
+  ASSERT_EQ(present.size(), expected.areas.size());
+  for (const AreaSpan& area : expected.areas) {
+    EXPECT_EQ(fresh.MemoryAreas[area.index].startAddress, area.start) << "area " << area.index;
+    EXPECT_EQ(fresh.MemoryAreas[area.index].byteCount, area.count) << "area " << area.index;
+  }
+  const std::string& details = freshWindow.messages.at(0).details;
+  const auto expectLines = [&](const std::vector<std::string>& lines,
+                               const std::vector<std::string>& wanted) {
+    ASSERT_EQ(lines.size(), wanted.size()) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_NE(lines[i].find(wanted[i]), std::string::npos) << lines[i];
+      EXPECT_NE(details.find(lines[i]), std::string::npos) << details;
+    }
+  };
+  expectLines(DescribeDropped(result.dropped), expected.report);
+  expectLines(DescribePadding(result.dropped), expected.padded);
+}
+
+TEST_F(ImageReadTest, LoadingCases) {
+  for (const LoadingCase& c : LoadingCases()) ExpectLoadingCase(dir, c);
+}
+
+TEST_F(ImageReadTest, AddressRecordAndBoundCases) {
+  for (const LoadingCase& c : AddressRecordAndBoundCases()) ExpectLoadingCase(dir, c);
 }
 
 // The file is read in chunks of 64 KiB: a CR LF or a lone CR that falls on the

@@ -3,9 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include "log/DownloadLog.h"
 #include "log/DownloadRecord.h"
+#include "log/LogReader.h"
 #include "log/LogSummary.h"
 #include "tests/support/TempDir.h"
 
@@ -44,8 +48,9 @@ Failures, newest first:
   2026-12-13T03:14:48.500Z  slot 2 right  /dev/ttyUSB1  round 1  board SN-2  /fw/modem-1.2.mot
       write_failed: cannot write to /dev/ttyUSB1: Input/output error
 
-Started but never ended, newest first (the program was stopped during the download, or is still running):
+Started but never ended, newest first:
   2026-12-13T03:20:00.002Z  slot 2 right  /dev/ttyUSB1  round 2  board SN-4  /fw/modem-1.3.mot
+      never ended: the program was stopped during the download, or is still running
 
 Note: skipped line 6: not a valid record
 Note: skipped line 11: the last line is incomplete (the program was stopped while writing it)
@@ -164,6 +169,105 @@ TEST(LogSummary, ALogThatCannotBeReadSaysWhy) {
   EXPECT_EQ(summary.reading.failure, failure);
   EXPECT_EQ(SummaryText(summary), failure + "\n");
   EXPECT_EQ(ParsedObject(SummaryJson(summary))["failure"], QString::fromStdString(failure));
+}
+
+// A record of slot 1 in session s1: `event` and `id`, with what `more` adds.
+std::string Record(const std::string& event, const std::string& id, int round,
+                   const std::string& more = {}) {
+  return R"({"time":"2026-12-13T03:14:4)" + std::to_string(round) + R"(.000Z","event":")" + event +
+         R"(","host":"line4","slot":1,"slot_name":"left","round":)" + std::to_string(round) +
+         R"(,"port":"/dev/ttyUSB0","file":"/fw/m.mot","file_sha256":"ab","session_id":"s1","download_id":")" +
+         id + "\"" + more + "}\n";
+}
+
+// Where a start has no end, the log tells why when it can: a slot that went
+// on in the same run did not stop, its end record could not be written. An
+// end without its start is no board, and is said.
+TEST(LogSummary, SaysWhichEndsCouldNotBeWrittenAndCountsEndsWithoutStartApart) {
+  TempDir dir;
+  const std::string sent = R"(,"result":"sent","reason":"")";
+  const std::string path = dir.Write(
+      "downloads.jsonl", Record("end", "d0", 1, sent) + R"({"event":"end","result":"sent"})" +
+                             "\n" + Record("start", "d1", 2) + Record("start", "d2", 3) +
+                             Record("end", "d2", 3, sent) + Record("start", "d3", 4));
+  const LogSummary summary = SummariseLog(path);
+  EXPECT_EQ(summary.total.sent, 1);
+  EXPECT_EQ(summary.total.unfinished, 2);
+  EXPECT_EQ(summary.endsNotWritten, 1);
+  EXPECT_EQ(summary.endsWithoutStart, 1);
+  ASSERT_EQ(summary.unfinished.size(), 2u);
+  EXPECT_EQ(summary.unfinished[0].reason,
+            "never ended: the program was stopped during the download, or is still running");
+  EXPECT_EQ(summary.unfinished[1].reason,
+            "end record could not be written: slot 1 went on to round 3 of the same run");
+
+  const std::string text = SummaryText(summary);
+  EXPECT_NE(text.find("Boards: 1 sent, 0 failed, 2 unfinished (1 whose end record could not be "
+                      "written)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("round 2  /fw/m.mot\n      end record could not be written: slot 1 went on "
+                      "to round 3 of the same run\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("program was stopped during the download, or is still running):"),
+            std::string::npos);
+  EXPECT_NE(text.find("Note: skipped line 2: not a valid record\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Note: 1 end record without its start record, not counted as a board"),
+            std::string::npos)
+      << text;
+  const QJsonObject json = ParsedObject(SummaryJson(summary));
+  EXPECT_EQ(json["ends_not_written"], 1);
+  EXPECT_EQ(json["ends_without_start"], 1);
+  EXPECT_EQ(json["unfinished_downloads"][1]["reason"],
+            "end record could not be written: slot 1 went on to round 3 of the same run");
+}
+
+// No line is held beyond the bound, and a read that fails mid-log is a
+// failure, never the end of the log.
+TEST(LogSummary, LongLinesArePassedOverAndAFailedReadIsAFailure) {
+  TempDir dir;
+  const std::string sent = R"(,"result":"sent","reason":"")";
+  const std::string path =
+      dir.Write("downloads.jsonl", Record("start", "d1", 1) + std::string(3 << 20, '{') + "\n" +
+                                       Record("end", "d1", 1, sent) + std::string(2 << 20, 'x'));
+  const LogSummary summary = SummariseLog(path);
+  EXPECT_EQ(summary.reading.records, 2);
+  EXPECT_EQ(summary.total.sent, 1);
+  EXPECT_EQ(summary.reading.overlongLineCount, 2);
+  EXPECT_EQ(summary.reading.invalidLines, std::vector<std::int64_t>{2});
+  EXPECT_EQ(summary.reading.tornLastLine, 4);
+  const std::vector<std::string> notes = ReadingNotes(summary);
+  EXPECT_NE(std::find(notes.begin(), notes.end(),
+                      "2 lines longer than 1048576 characters passed over unread: no record is "
+                      "that long"),
+            notes.end());
+
+  // A source that gives one record, then fails.
+  struct Source {
+    std::string text;
+    bool given = false;
+  } source{Record("start", "d1", 1)};
+  const cookie_io_functions_t functions{
+      [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+        auto& from = *static_cast<Source*>(cookie);
+        if (from.given) {
+          errno = EIO;
+          return -1;
+        }
+        from.given = true;
+        const std::size_t count = std::min(size, from.text.size());
+        std::copy_n(from.text.data(), count, buffer);
+        return static_cast<ssize_t>(count);
+      },
+      nullptr, nullptr, nullptr};
+  std::FILE* failing = fopencookie(&source, "r", functions);
+  ASSERT_NE(failing, nullptr);
+  std::int64_t seen = 0;
+  const LogReading reading =
+      ReadLogStream(failing, "line4.jsonl", [&](const LogRecord&) { ++seen; });
+  std::fclose(failing);
+  EXPECT_EQ(reading.failure, "cannot read the log line4.jsonl: Input/output error");
 }
 
 }  // namespace

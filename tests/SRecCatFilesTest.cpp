@@ -100,7 +100,7 @@ std::string PiecesFile(std::initializer_list<std::vector<std::string>> pieces) {
   std::vector<std::string> records;
   for (const auto& piece : pieces) records.insert(records.end(), piece.begin(), piece.end());
   records.push_back("S8040080007B");
-  return mot::File(records);
+  return mot::FileWithoutEnd(records);
 }
 
 // Small real files that exercise every way the layout rules leave data out or
@@ -131,16 +131,33 @@ TEST(SRecCatFiles, EveryByteIsPlacedOrReportedAndDamageShows) {
                        SRecCatRecords(0xFFE0, 0x10010, 48), SRecCatRecords(0x19000, 0x19010, 16, 4),
                        SRecCatRecords(0x10010, 0x10030, 16)})),
        {Kind::ReplacedCarryOver, Kind::OverwrittenHighPage, Kind::RunAtAddressZero}},
+      // Every byte at its own address: an area inside a page is sent from the
+      // page, the same addresses twice are reported, and so are data on the
+      // header line and a missing end record.
+      {"reset vectors at 0xFFC0 and a second run inside the first one's last page",
+       PiecesFile({SRecCatRecords(0x8000, 0x8154, 32), SRecCatRecords(0xFFC0, 0x10000, 16),
+                   SRecCatRecords(0x8160, 0x8200, 32)}),
+       {}},
+      {"area 0 running into the high page with other bytes",
+       PiecesFile({SRecCatRecords(0xFCF0, 0xFD10, 32), SRecCatRecords(0xFD00, 0xFD20, 16)}),
+       {}},
+      {"a data record on the header line, no end record",
+       [] {
+         std::string text;
+         for (const std::string& line : SRecCatRecords(0x8000, 0x8080, 32)) text += line + "\n";
+         return text;
+       }(),
+       {Kind::DataOnHeaderLine}},
       // Found by the fuzzer: the type of a one-byte S2 record damaged to 3 made
       // a valid S3 record without data, and the byte vanished in silence.
       {"a one-byte record beside a record announcing no data",
        mot::File({"S2030006F6", "S205000080007A"}),
-       {}},
+       {Kind::AreaInPageZero}},
       // Found by the fuzzer too: damaged to 7, the same record made an S7 of
       // its normal length, silent in a file that also held an S3 record.
       {"a one-byte record beside an S3 record announcing no data",
        mot::File({"S3030006F6", "S205000080007A"}),
-       {}},
+       {Kind::AreaInPageZero}},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
@@ -149,7 +166,7 @@ TEST(SRecCatFiles, EveryByteIsPlacedOrReportedAndDamageShows) {
     std::vector<Kind> kinds;
     for (const DroppedData& entry : load.image->dropped.listed) kinds.push_back(entry.kind);
     EXPECT_EQ(kinds, file.kinds);
-    EXPECT_EQ(load_properties::CheckConservation(file.text, *load.image), std::nullopt);
+    EXPECT_EQ(load_properties::CheckLoad(file.text, *load.image), std::nullopt);
 
     Generico generico;
     HeadlessWindow window;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -397,6 +398,27 @@ TEST_F(StationWindowTest, SixteenSlotsFitTheScreenAtEveryScale) {
           << label->text().toStdString();
     }
   }
+}
+
+// A log moved away between rounds: the next record begins a new log at its
+// path, and the window says so under the firmware, where it stays.
+TEST_F(StationWindowTest, ALogMovedAwayIsSaidUnderTheFirmware) {
+  AddSim();
+  Open();
+  auto* notice = Find<ElidedLabel>(window.get(), "logNotice");
+  EXPECT_TRUE(notice->isHidden());
+  Press(Qt::Key_F5);
+  ASSERT_TRUE(WaitForRoundEnd());
+  std::filesystem::rename(log, log + ".1");
+  Press(Qt::Key_F5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->RoundRunning(); }, kRoundBoundMs));
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_FALSE(notice->isHidden());
+  EXPECT_NE(notice->Text().indexOf(Q(log + " was moved or removed")), -1)
+      << notice->Text().toStdString();
+  ASSERT_EQ(EndRecords().size(), 1u);
+  EXPECT_EQ(EndRecords()[0]["round"], 2);
+  EXPECT_EQ(window->ExitStatus(), 0);
 }
 
 TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {

@@ -57,7 +57,8 @@ TEST(SimReport, TimingOfADownloadOnTheHostsSchedule) {
   EXPECT_DOUBLE_EQ(timing.gapMaxMs, 60);  // last default row on tick 7, first row on tick 10
 }
 
-TEST(SimReport, ExpectationComparesPagesAndBytes) {
+// The device's memory against the file's, byte by byte at whole addresses.
+TEST(SimReport, ExpectationComparesBytesAtTheirAddresses) {
   TempDir dir;
   const Generico loaded = LoadLines(dir, ThreeAreaLines());
   const DecodedStream received = DecodeAll(Flatten(ExpectedDownloadWrites(loaded)));
@@ -78,13 +79,17 @@ TEST(SimReport, ExpectationComparesPagesAndBytes) {
   } cases[] = {
       {"the same file", received, loaded.MemoryAreas, ""},
       {"another byte", received, changed([](auto& a) { a[2].data[600] ^= 0x5A; }),
-       "area 2: first different byte at offset 600 (address 0x010258)"},
+       "area 2: 1 of 700 addresses differ, the first 0x010258: the device has 0x87, the file 0xDD"},
       {"a byte more", received, changed([](auto& a) { a[0].data.push_back(0x00); }),
        "area 0: 300 bytes, the file has 301"},
       {"another page", received, changed([](auto& a) { a[0].startAddress = 0x9000; }),
-       "area 0: address page 0x0080, the file's is 0x0090"},
+       "area 0: starts at 0x008000 on the device (its row gives only the page), the file's at "
+       "0x009000"},
+      // The device learns only the page: bytes meant for 0x8010 on land 0x10 too low.
       {"the same page, another start byte", received,
-       changed([](auto& a) { a[0].startAddress = 0x8010; }), ""},
+       changed([](auto& a) { a[0].startAddress = 0x8010; }),
+       "area 0: starts at 0x008000 on the device (its row gives only the page), the file's at "
+       "0x008010"},
       {"an area more", received, changed([](auto& a) {
          a[3].startAddress = 0x40000;
          a[3].data = {1};
@@ -140,7 +145,7 @@ TEST(SimReport, ReportCarriesTheRebuiltAreas) {
   EXPECT_EQ(area.keys(), (QStringList{"count", "index", "pages", "sha256", "start"}));
   EXPECT_EQ(area["index"].toInt(), 0);
   EXPECT_EQ(area["start"].toInteger(), 0x8000);
-  EXPECT_EQ(area["count"].toInteger(), 600);
+  EXPECT_EQ(area["count"].toInteger(), 16 + 600);  // sent from its page, 0x8000
   EXPECT_EQ(area["pages"].toInteger(), 3);
   EXPECT_EQ(
       area["sha256"].toString(),

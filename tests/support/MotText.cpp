@@ -45,10 +45,14 @@ std::vector<std::string> Run(std::int64_t first, std::int64_t end, std::int64_t 
   return lines;
 }
 
-std::string File(const std::vector<std::string>& lines, const std::string& lineEnd) {
+std::string FileWithoutEnd(const std::vector<std::string>& lines, const std::string& lineEnd) {
   std::string text = "S00F000068656C6C6F202020202000003C" + lineEnd;
   for (const std::string& line : lines) text += line + lineEnd;
   return text;
+}
+
+std::string File(const std::vector<std::string>& lines, const std::string& lineEnd) {
+  return FileWithoutEnd(lines, lineEnd) + kEndRecord + lineEnd;
 }
 
 std::string SRecCatOutput(const std::string& input, const std::string& format) {

@@ -18,8 +18,13 @@ std::uint8_t ByteAt(std::int64_t address);
 // S2 lines of `recordBytes` bytes each covering first to end - 1.
 std::vector<std::string> Run(std::int64_t first, std::int64_t end, std::int64_t recordBytes);
 
-// A file: a header line, then the given lines, each ended with `lineEnd`.
+// A file: a header line, the given lines and an S8 end record, each ended
+// with `lineEnd`.
 std::string File(const std::vector<std::string>& lines, const std::string& lineEnd = "\n");
+// The same without the end record, as a copy cut short leaves a file.
+std::string FileWithoutEnd(const std::vector<std::string>& lines,
+                           const std::string& lineEnd = "\n");
+inline constexpr const char* kEndRecord = "S804000000FB";
 
 // What srec_cat writes to its standard output: `srec_cat INPUT -o - FORMAT`.
 std::string SRecCatOutput(const std::string& input, const std::string& format);
