@@ -82,11 +82,11 @@ class StationRun {
  public:
   StationRun(const StationOptions& options, std::vector<SlotSetup> slots,
              std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
-             StationPrinter& printer)
+             const std::string& station, StationPrinter& printer)
       : options_(options),
         printer_(printer),
         log_(log),
-        recorder_(log, firmware),
+        recorder_(log, firmware, station),
         tally_(static_cast<int>(slots.size())),
         station_(slots, firmware, MakeSerialSlotPort, recorder_.AsSlotRecorder(), Listener()) {}
 
@@ -277,6 +277,7 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
   StationPrinter printer(mode, startup.slots, out, err);
-  StationRun run(options, startup.slots, startup.firmware, *startup.log, printer);
+  StationRun run(options, startup.slots, startup.firmware, *startup.log, startup.setup.station,
+                 printer);
   return run.Run(interrupts);
 }

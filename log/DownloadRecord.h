@@ -31,6 +31,7 @@ struct DownloadStart {
   std::vector<AreaDigest> areas;
   std::optional<std::string> board;  // the round's label
   std::string frontEnd;              // "station", "download" or "window"
+  std::string station;               // the station's name; empty: the host name
 };
 
 // How a download ended. The programmer never confirms what it received, so
@@ -67,6 +68,7 @@ std::vector<AreaDigest> AreaDigestsOf(const MemoryAreaArray& areas);
 std::optional<std::string> FileSha256(const std::string& path);
 
 // The records, one JSON object each, without the final newline. The time in
-// them (UTC, milliseconds) and the host are taken when the record is made.
+// them (UTC, milliseconds), the host and the record's own id are taken when
+// the record is made.
 std::string StartRecord(const DownloadStart& start);
 std::string EndRecord(const DownloadStart& start, const DownloadEnd& end);

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "log/RecordId.h"
+
 namespace {
 
 std::string TextOf(const QJsonObject& object, const char* key) {
@@ -29,6 +31,8 @@ std::optional<LogRecord> ParseLogRecord(std::string_view line) {
   if (record.event != LogRecord::Event::Other && record.downloadId.empty()) return std::nullopt;
   record.time = TextOf(object, "time");
   record.host = TextOf(object, "host");
+  record.station = object["station"].isString() ? TextOf(object, "station") : record.host;
+  record.recordId = RecordIdOf(object, line);
   record.sessionId = TextOf(object, "session_id");
   record.slot = object["slot"].toInt();
   record.slotName = TextOf(object, "slot_name");

@@ -103,6 +103,9 @@ class Parser {
   }
 
   bool StationKey(const std::string& key, const std::string& value) {
+    if ((key == "station" || key == "database") && value.empty()) {
+      return Fail(key + " needs a value; leave the line out for the default");
+    }
     if ((key == "firmware" || key == "log") && value.empty()) {
       return Fail(key + " needs a path" +
                   (key == "log" ? "; leave the line out for the default log" : ""));
@@ -118,8 +121,13 @@ class Parser {
       const std::optional<bool> strict = ParseYesNo(value);
       if (!strict) return Fail("strict must be yes or no, not '" + value + "'");
       setup_.strict = *strict;
+    } else if (key == "station") {
+      setup_.station = value;
+    } else if (key == "database") {
+      setup_.database = value;
     } else {
-      return Fail("unknown key '" + key + "' in [station]; use firmware, sha256, log, strict");
+      return Fail("unknown key '" + key +
+                  "' in [station]; use firmware, sha256, log, strict, station, database");
     }
     return true;
   }

@@ -20,6 +20,8 @@ struct StationSetup {
   std::string expectedSha256;  // lower-case hex; empty: any file
   std::string log;             // empty: the default log
   bool strict = false;         // refuse a file whose load reports anything left out
+  std::string station;         // the name in every record; empty: the host name
+  std::string database;        // the central record's address; empty: none, or QZ20_DATABASE
 };
 
 struct StationFileRead {
@@ -35,6 +37,8 @@ struct StationFileRead {
 //   sha256   = 3b5d...            (optional: refuse any other file)
 //   log      = /var/log/qz20/line3.jsonl
 //   strict   = yes
+//   station  = line 3             (optional: the host name by default)
+//   database = postgresql://qz20@central/qz20   (optional: the central record)
 //
 //   [slot]
 //   name = Fixture A

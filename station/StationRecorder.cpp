@@ -11,8 +11,12 @@ DownloadResult ResultOf(const std::string& word) {
   return DownloadResult::PortError;
 }
 
-StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware)
-    : log_(log), firmware_(std::move(firmware)), sessionId_(NewLogId()) {}
+StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware,
+                                 std::string station)
+    : log_(log),
+      firmware_(std::move(firmware)),
+      station_(std::move(station)),
+      sessionId_(NewLogId()) {}
 
 DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   DownloadStart start;
@@ -29,6 +33,7 @@ DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   start.areas = firmware_->areas;
   if (!record.board.empty()) start.board = record.board;
   start.frontEnd = "station";
+  start.station = station_;
   return start;
 }
 

@@ -53,7 +53,7 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
       slotSetups_(startup.slots),
       options_(options),
       idealMilliseconds_(IdealMilliseconds(*firmware_)),
-      recorder_(*log_, firmware_),
+      recorder_(*log_, firmware_, startup.setup.station),
       parkedBoard_(options.board),
       tally_(static_cast<int>(slotSetups_.size())) {
   setObjectName("stationWindow");
