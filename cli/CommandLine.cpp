@@ -4,6 +4,7 @@
 
 #include "cli/ArgumentFormat.h"
 #include "cli/CaptureCommand.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/LogCommand.h"
@@ -11,6 +12,7 @@
 #include "cli/StationArguments.h"
 #include "cli/StationCommand.h"
 #include "cli/UdevRuleCommand.h"
+#include "cli/UploadCommand.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ enum CommandBit : unsigned {
   kStation = 16,
   kLog = 32,
   kUdevRule = 64,
-  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation | kLog | kUdevRule,
+  kDatabase = 128,  // db, upload, serve
+  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation | kLog | kUdevRule | kDatabase,
 };
 
 struct ExitStatusLine {
@@ -58,6 +61,9 @@ constexpr ExitStatusLine kExitStatuses[] = {
      "summary says which)",
      kStation, "station"},
     {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
+    {kExitFile, "the log cannot be read", kDatabase, "upload"},
+    {kExitDatabase, "the central record cannot be reached, or refused (the reason is said)",
+     kDatabase | kLog, nullptr},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
     {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
      kCapture | kDownload | kStation, nullptr},
@@ -68,6 +74,10 @@ constexpr const char* kEnvironment =
 constexpr const char* kLogEnvironment =
     "Environment: QZ20_LOG=FILE sets the download log (the default is\n"
     "  qz20/downloads.jsonl in the user's data folder).\n";
+constexpr const char* kDatabaseEnvironment =
+    "Environment: QZ20_DATABASE=URL names the central record (PostgreSQL, as libpq\n"
+    "  takes it) when --database does not; the password comes from ~/.pgpass, a\n"
+    "  service file or PGPASSWORD, as libpq looks for it.\n";
 constexpr const char* kWriteRecordEnvironment =
     "Environment: QZ20_WRITE_RECORD=FILE appends, per write to a programmer, the\n"
     "  times it entered and left the system's write() (JSON lines): the proof of\n"
@@ -99,6 +109,14 @@ void AddFirmware(CLI::App& command, std::string& firmware) {
   command.add_option("FILE.mot", firmware, "the firmware file (Motorola S-record)")
       ->required()
       ->type_name("");
+}
+
+void AddDatabaseOption(CLI::App& command, std::string& database) {
+  command
+      .add_option("--database", database,
+                  "the central record: a libpq connection string or URI (else QZ20_DATABASE)")
+      ->type_name("URL")
+      ->check(NotEmpty("a connection string or URI"));
 }
 
 // "qz20-cli help [COMMAND]".
@@ -202,6 +220,30 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   logCommand->add_flag("--json", log.json, "print one JSON object");
   logCommand->footer(ExitStatusText(kLog) + "\n" + kLogEnvironment);
 
+  DatabaseOptions database;
+  CLI::App* databaseCommand =
+      AddCommand(app, "db", "set up the central record's tables, or print their SQL", kDatabase);
+  databaseCommand->require_subcommand(1, 1);
+  CLI::App* initCommand =
+      databaseCommand->add_subcommand("init", "create or migrate the tables (safe to run again)");
+  AddDatabaseOption(*initCommand, database.database);
+  CLI::App* schemaCommand =
+      databaseCommand->add_subcommand("schema", "print the SQL of the tables, connect to nothing");
+  databaseCommand->footer(ExitStatusText(kDatabase) + "\n" + kDatabaseEnvironment);
+
+  UploadOptions upload;
+  CLI::App* uploadCommand = AddCommand(
+      app, "upload", "upload a log's records that the central record does not hold yet", kDatabase);
+  uploadCommand->add_option("LOG", upload.log, "the log; the default log when left out")
+      ->type_name("")
+      ->check(NotEmpty("a file name"));
+  AddDatabaseOption(*uploadCommand, upload.database);
+  uploadCommand->footer(
+      "Records go in order, in batches; how far the upload got is kept beside the log\n"
+      "(LOG.uploaded), so a later upload goes on from there, and a record the central\n"
+      "record holds already is never stored twice.\n\n" +
+      ExitStatusText(kDatabase) + "\n" + kLogEnvironment + kDatabaseEnvironment);
+
   std::string helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
   helpCommand->add_option("COMMAND", helpTopic, "a command")->type_name("");
@@ -225,6 +267,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   if (stationCommand->parsed()) return RunStation(station, out, err);
   if (udevCommand->parsed()) return RunUdevRule(out, err);
   if (logCommand->parsed()) return RunLog(log, out, err);
+  if (databaseCommand->parsed()) {
+    database.printOnly = schemaCommand->parsed();
+    (void)initCommand;
+    return RunDatabase(database, out, err);
+  }
+  if (uploadCommand->parsed()) return RunUpload(upload, out, err);
   if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
   err << kProgram << ": a command is required\n" << UsageHint(app);
   return kExitUsage;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,12 +37,18 @@ class DownloadLog {
   // disk. Returns why the record is not safely on disk, or nothing when it is.
   std::optional<std::string> Append(const std::string& record);
 
+  // Called after each record that is whole and synced, on the appending
+  // thread: the central record's uploader takes it from there. Set before the
+  // first record.
+  void OnAppended(std::function<void()> appended) { appended_ = std::move(appended); }
+
   // What a front end should tell the operator once: that a new log was begun
   // at the path. Each notice is handed out once.
   std::optional<std::string> TakeNotice();
 
  private:
   DownloadLog(std::string path, int descriptor, bool tornTail);
+  std::optional<std::string> AppendSynced(const std::string& record);
   // Opens the log again when the path no longer leads to the open file; why
   // that failed, or nothing.
   std::optional<std::string> FollowPath();
@@ -49,6 +56,7 @@ class DownloadLog {
   const std::string path_;
   int descriptor_;
   std::optional<std::string> notice_;
+  std::function<void()> appended_;
   std::mutex mutex_;
   // The file does not end with a newline (a line cut short by a power cut or
   // a short write): the next record starts on a new line, so that it stays

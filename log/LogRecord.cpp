@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "log/JsonLine.h"
 #include "log/RecordId.h"
 
 namespace {
@@ -14,12 +15,9 @@ std::string TextOf(const QJsonObject& object, const char* key) {
 }  // namespace
 
 std::optional<LogRecord> ParseLogRecord(std::string_view line) {
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(
-      QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-  const QJsonObject object = document.object();
-  if (!object["event"].isString()) return std::nullopt;
+  const std::optional<QJsonObject> parsed = RecordObject(line);
+  if (!parsed) return std::nullopt;
+  const QJsonObject& object = *parsed;
 
   LogRecord record;
   const QString event = object["event"].toString();

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Uploads a log's records to the central record in the background, in order,
+// as they are synced to the log: on a thread of its own, so that no slot ever
+// waits on the network. While the database is down, refuses or cannot be
+// reached, it retries with a growing pause (up to a few seconds) and says how
+// many records wait and why; it catches up when the database is back.
+class CentralUploader {
+ public:
+  struct Status {
+    std::int64_t waiting = 0;  // records of the log that the database does not hold yet
+    std::string lastError;     // empty while the database takes them
+    bool operator==(const Status&) const = default;
+  };
+
+  // `address` as libpq takes it; `program` names the connection on the server.
+  CentralUploader(std::string logPath, std::string address, std::string program);
+  // Stops at once: any wait on the network is cut short.
+  ~CentralUploader();
+  CentralUploader(const CentralUploader&) = delete;
+  CentralUploader& operator=(const CentralUploader&) = delete;
+
+  // Told on the uploader's thread whenever the status changes. Set before Start.
+  std::function<void(const Status&)> onStatus;
+
+  void Start();
+  // A record was synced to the log.
+  void Wake();
+  // Tries once more to upload what waits, for at most `bound`, then stops.
+  Status Finish(std::chrono::milliseconds bound);
+
+ private:
+  void Run();
+  void Tell(Status status);
+
+  const std::string logPath_;
+  const std::string address_;
+  const std::string program_;
+  int interrupt_ = -1;  // an eventfd: written to stop every wait on the network
+  std::atomic<bool> stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool woken_ = false;
+  bool finishing_ = false;
+  bool finished_ = false;  // the last try after Finish is done
+  Status told_;
+  std::thread thread_;
+};
+
+// "central record: 37 waiting, last error: ..." or "central record: up to date".
+std::string StatusLine(const CentralUploader::Status& status);
