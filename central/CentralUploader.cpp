@@ -7,6 +7,7 @@
 
 #include "central/Database.h"
 #include "central/LogUpload.h"
+#include "log/DownloadLog.h"
 
 namespace {
 
@@ -106,7 +107,9 @@ void CentralUploader::Run() {
     }
     if (stopping_) return;
     failing = !failure.empty();
-    Tell({WaitingLines(logPath_), failure});
+    // Records synced during a pass that succeeded are no news: they woke the
+    // uploader, which goes on with them at once.
+    Tell({failing ? WaitingLines(logPath_) : 0, failure});
     if (failing) {
       nextTry = std::chrono::steady_clock::now() + pause;
       pause = std::min(pause * 2, kLongestPause);
@@ -121,4 +124,15 @@ void CentralUploader::Run() {
       return;
     }
   }
+}
+
+std::unique_ptr<CentralUploader> StartCentralUploader(
+    DownloadLog& log, const std::string& address, const std::string& program,
+    std::function<void(const CentralUploader::Status&)> onStatus) {
+  if (address.empty()) return nullptr;
+  auto uploader = std::make_unique<CentralUploader>(log.Path(), address, program);
+  uploader->onStatus = std::move(onStatus);
+  log.OnAppended([uploader = uploader.get()] { uploader->Wake(); });
+  uploader->Start();
+  return uploader;
 }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,3 +59,11 @@ class CentralUploader {
 
 // "central record: 37 waiting, last error: ..." or "central record: up to date".
 std::string StatusLine(const CentralUploader::Status& status);
+
+class DownloadLog;
+
+// Starts the uploader of `log` when `address` names a database (nothing
+// otherwise): each record synced to the log wakes it. The log must outlive it.
+std::unique_ptr<CentralUploader> StartCentralUploader(
+    DownloadLog& log, const std::string& address, const std::string& program,
+    std::function<void(const CentralUploader::Status&)> onStatus);

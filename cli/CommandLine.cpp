@@ -186,10 +186,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
                    "the download log; required: nothing is sent when it cannot be written")
       ->type_name("FILE")
       ->check(NotEmpty("a file name"));
+  AddDatabaseOption(*downloadCommand, download.database);
   downloadCommand->footer(
       "Every download gets a start and an end record in the download log. Ctrl-C stops\n"
       "the download between two writes and says how far it got.\n\n" +
-      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment + kWriteRecordEnvironment);
+      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment + kDatabaseEnvironment +
+      kWriteRecordEnvironment);
 
   PortsOptions ports;
   CLI::App* portsCommand =
@@ -207,7 +209,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "timer and thread; a slot's failure is its own. Every board goes on record in the log\n"
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
       "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
-      ExitStatusText(kStation) + "\n" + kEnvironment + kWriteRecordEnvironment);
+      ExitStatusText(kStation) + "\n" + kEnvironment + kDatabaseEnvironment +
+      kWriteRecordEnvironment);
 
   CLI::App* udevCommand = AddCommand(
       app, "udev-rule", "print a udev rule for the USB programmers plugged in", kUdevRule);
@@ -218,6 +221,20 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->type_name("")
       ->check(NotEmpty("a file name"));
   logCommand->add_flag("--json", log.json, "print one JSON object");
+  logCommand
+      ->add_option("--database", log.database,
+                   "the central record (every station's records) instead of a log")
+      ->type_name("URL")
+      ->check(NotEmpty("a connection string or URI"));
+  logCommand->add_option("--station", log.station, "only this station's records")
+      ->type_name("NAME")
+      ->check(NotEmpty("a station's name"));
+  logCommand->add_option("--since", log.since, "only records from then on (local time)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a date or a time"));
+  logCommand->add_option("--until", log.until, "only records before then (local time)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a date or a time"));
   logCommand->footer(ExitStatusText(kLog) + "\n" + kLogEnvironment);
 
   DatabaseOptions database;

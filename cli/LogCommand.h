@@ -5,10 +5,15 @@
 
 // qz20-cli log [FILE] [--json]: what a download log holds: rounds, boards sent
 // and failed per slot and per file, the failures with their reasons, and the
-// downloads that started and never ended.
+// downloads that started and never ended. With --database, the same over the
+// records of every station in the central record.
 struct LogOptions {
   std::string log;  // empty: QZ20_LOG, else the user's data folder
   bool json = false;
+  std::string database;  // the central record instead of a log
+  std::string station;   // only this station's records
+  std::string since;     // only records from then on (ISO 8601; local time without a zone)
+  std::string until;     // only records before then
 };
 
 int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err);

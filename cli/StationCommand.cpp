@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <deque>
 
+#include "central/CentralUploader.h"
+#include "central/Database.h"
 #include "cli/CommandLine.h"
 #include "cli/InterruptWatch.h"
 #include "cli/StationPrinter.h"
@@ -241,6 +243,17 @@ class StationRun {
   int signal_ = 0;
 };
 
+// The records the central record does not hold at the end of a run are not
+// lost: the next run, or qz20-cli upload, sends them.
+void TellWhatWaits(CentralUploader& central, const std::string& log, StationPrinter& printer) {
+  const CentralUploader::Status last = central.Finish(std::chrono::seconds(5));
+  if (last.waiting == 0) return;
+  printer.Note("central_record", StatusLine(last) +
+                                     "; they are sent by the next run, or by "
+                                     "qz20-cli upload " +
+                                     log);
+}
+
 }  // namespace
 
 int ExitStatusOf(RunTally::Verdict verdict) {
@@ -277,7 +290,19 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
   StationPrinter printer(mode, startup.slots, out, err);
+  // The uploader tells from its own thread; the printer is the main thread's.
+  const std::unique_ptr<CentralUploader> central = StartCentralUploader(
+      *startup.log, startup.setup.database, "qz20-cli station",
+      [&printer](const CentralUploader::Status& status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&printer, status] { printer.Note("central_record", StatusLine(status)); },
+            Qt::QueuedConnection);
+      });
+  if (central) err << "Central record: " << ShownAddress(startup.setup.database) << '\n';
   StationRun run(options, startup.slots, startup.firmware, *startup.log, startup.setup.station,
                  printer);
-  return run.Run(interrupts);
+  const int status = run.Run(interrupts);
+  if (central) TellWhatWaits(*central, startup.log->Path(), printer);
+  return status;
 }

@@ -131,6 +131,7 @@ bool DownloadRecorder::Record(const std::string& record, bool refusesDownload) {
     Tell(*failure, refusesDownload);
     return false;
   }
+  if (onRecorded) onRecorded();
   return true;
 }
 

@@ -21,7 +21,8 @@ struct StationSetup {
   std::string log;             // empty: the default log
   bool strict = false;         // refuse a file whose load reports anything left out
   std::string station;         // the name in every record; empty: the host name
-  std::string database;        // the central record's address; empty: none, or QZ20_DATABASE
+  std::string database;        // the central record's address; empty: none (QZ20_DATABASE
+                               // fills it when the station starts)
 };
 
 struct StationFileRead {

@@ -13,6 +13,7 @@
 
 #include "central/UploadState.h"
 #include "log/DownloadRecord.h"
+#include "tests/support/CentralRecords.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/PrivatePostgres.h"
 #include "tests/support/ProgramRun.h"
@@ -49,26 +50,6 @@ std::string WriteLog(const TempDir& dir, const std::string& name, const std::str
   return dir.Write(name, text);
 }
 
-std::vector<std::string> LogRecordIds(const std::string& path) {
-  std::vector<std::string> ids;
-  for (const QJsonObject& record : ReadLogRecords(path)) {
-    ids.push_back(record["record_id"].toString().toStdString());
-  }
-  return ids;
-}
-
-std::vector<std::string> TableRecordIds(const std::string& address, const std::string& station) {
-  return PrivatePostgres::Query(
-      address, "SELECT record_id FROM qz20_records WHERE station = '" + station + "' ORDER BY id");
-}
-
-std::string InitDatabase() {
-  const std::string address = PrivatePostgres::Shared().NewDatabase();
-  const ProgramRun init = Cli({"db", "init", "--database", QString::fromStdString(address)});
-  EXPECT_EQ(init.exitCode, 0) << init.err;
-  return address;
-}
-
 }  // namespace
 
 TEST(CentralRecord, TheSchemaIsSetUpOnceHoweverOftenItIsAskedFor) {
@@ -90,7 +71,7 @@ TEST(CentralRecord, TheSchemaIsSetUpOnceHoweverOftenItIsAskedFor) {
 
 TEST(CentralRecord, RecordsOfTwoLogsArriveOnceEachInTheOrderOfTheirLog) {
   TempDir dir;
-  const std::string address = InitDatabase();
+  const std::string address = InitCentralDatabase(QZ20_CLI);
   const std::string line3 = WriteLog(dir, "line3.jsonl", "line 3", 40);
   const std::string line4 = WriteLog(dir, "line4.jsonl", "line 4", 25);
   const QString database = QString::fromStdString(address);
@@ -120,7 +101,7 @@ TEST(CentralRecord, RecordsOfTwoLogsArriveOnceEachInTheOrderOfTheirLog) {
 
 TEST(CentralRecord, AnUploaderKilledAtAnyMomentLosesNothingAndStoresNothingTwice) {
   TempDir dir;
-  const std::string address = InitDatabase();
+  const std::string address = InitCentralDatabase(QZ20_CLI);
   const std::string log = WriteLog(dir, "big.jsonl", "line 9", 15000);
   const std::int64_t size = static_cast<std::int64_t>(std::filesystem::file_size(log));
   std::mt19937_64 random(std::random_device{}());
