@@ -62,6 +62,11 @@ std::string StatusLine(const CentralUploader::Status& status);
 
 class DownloadLog;
 
+// How long a program that ends gives its uploader to send what waits: a
+// database that is down or refuses answers at once, so only one that hangs
+// holds the end of the program this long.
+inline constexpr std::chrono::seconds kLastUploadBound{15};
+
 // Starts the uploader of `log` when `address` names a database (nothing
 // otherwise): each record synced to the log wakes it. The log must outlive it.
 std::unique_ptr<CentralUploader> StartCentralUploader(

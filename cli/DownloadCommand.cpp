@@ -255,8 +255,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   progress.Finish();
   link.ClosePort();
   if (central) {
-    if (const CentralUploader::Status last = central->Finish(std::chrono::seconds(5));
-        last.waiting > 0) {
+    if (const CentralUploader::Status last = central->Finish(kLastUploadBound); last.waiting > 0) {
       err << "Warning: " << StatusLine(last) << "; qz20-cli upload " << logPath
           << " sends them later.\n";
     }

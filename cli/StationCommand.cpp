@@ -246,7 +246,7 @@ class StationRun {
 // The records the central record does not hold at the end of a run are not
 // lost: the next run, or qz20-cli upload, sends them.
 void TellWhatWaits(CentralUploader& central, const std::string& log, StationPrinter& printer) {
-  const CentralUploader::Status last = central.Finish(std::chrono::seconds(5));
+  const CentralUploader::Status last = central.Finish(kLastUploadBound);
   if (last.waiting == 0) return;
   printer.Note("central_record", StatusLine(last) +
                                      "; they are sent by the next run, or by "

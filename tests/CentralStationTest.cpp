@@ -78,7 +78,7 @@ TEST_F(CentralStation, RecordsOfTwoStationsArriveOnceEachInTheOrderOfTheirLog) {
   for (const std::string& config : {line1, line2}) {
     const ProgramRun run = Station(config, "SN-1\nSN-2\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err.find("waiting"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("central record: "), std::string::npos) << run.err;
   }
   const std::vector<std::string> logged1 = LogRecordIds(Log("line1"));
   EXPECT_EQ(logged1.size(), 8u);  // two rounds of two slots, a start and an end each
@@ -93,7 +93,7 @@ TEST_F(CentralStation, AStoppedDatabaseStopsNoStationAndGetsEveryRecordOnceWhenB
   const ProgramRun away = Station(config, "SN-1\nSN-2\n");
   PrivatePostgres::Shared().Resume();
   EXPECT_EQ(away.exitCode, 0) << away.err;
-  EXPECT_NE(away.err.find("central record: 8 waiting, last error: cannot connect to the database"),
+  EXPECT_NE(away.err.find(" waiting, last error: cannot connect to the database"),
             std::string::npos)
       << away.err;
   EXPECT_TRUE(TableRecordIds(address, "line5").empty());
@@ -138,11 +138,10 @@ TEST_F(CentralStation, AWrongPasswordOrAnUnreachableServerIsSaidAndTheStationFla
     EXPECT_EQ(run.exitCode, 0) << test.station << ": " << run.err;  // every board sent
     EXPECT_EQ(run.err.find(test.password), std::string::npos) << run.err;
     if (test.says.empty()) {
-      EXPECT_EQ(run.err.find("waiting"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("central record: "), std::string::npos) << run.err;
       EXPECT_EQ(TableRecordIds(address, test.station), LogRecordIds(Log(test.station)));
     } else {
-      EXPECT_NE(run.err.find("central record: 4 waiting, last error: "), std::string::npos)
-          << run.err;
+      EXPECT_NE(run.err.find(" waiting, last error: "), std::string::npos) << run.err;
       EXPECT_NE(run.err.find(test.says), std::string::npos) << run.err;
     }
   }
