@@ -282,6 +282,14 @@ void StationWindow::ShowLogNotice() {
   if (printer_) printer_->Note("log_reopened", *notice);
 }
 
+void StationWindow::ShowCentralStatus(const std::string& line) {
+  std::cerr << line << '\n';
+  centralStatus_->SetText(Q(line));
+  centralStatus_->setToolTip(Q(line));
+  centralStatus_->show();
+  if (printer_) printer_->Note("central_record", line);
+}
+
 void StationWindow::SetControlsForRound(bool running) {
   start_->setEnabled(!running && RoundsLeft() && !closeAfterRound_);
   for (const SlotView& view : slots_) {
