@@ -38,7 +38,7 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
   HeadlessWindow window;
   DownloadController controller(generico, link, window);
   controller.Load();
-  if (!link.OpenPort(kCapturePort, kLineSettings)) {
+  if (!link.OpenPort(kCapturePort, std::string(kQz20Programmer.lineSettings))) {
     err << "qz20-cli capture: cannot write " << options.output << " (" << link.Error() << ")\n";
     return kExitOutput;
   }
@@ -57,7 +57,7 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
 
   // The download always ends within its planned ticks; the bound only keeps a
   // fault from looping.
-  const std::int64_t tickLimit = PlanDownload(generico, device::kTargetCount - 1).ticks + 16;
+  const std::int64_t tickLimit = PlanDownload(generico, kQz20Programmer.modemTarget).ticks + 16;
   std::int64_t tick = 0;
   int signal = 0;
   while (window.checkConnection.enabled && tick < tickLimit && (signal = interrupts.Take()) == 0) {
@@ -87,7 +87,7 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
     return kExitOutput;
   }
   err << "Download terminato: " << link.BytesWritten() << " bytes in " << tick << " ticks ("
-      << tick * kDownloadInterval / 1000.0 << " s at " << kDownloadInterval << " ms) written to "
-      << options.output << '\n';
+      << tick * kQz20Programmer.downloadIntervalMs / 1000.0 << " s at "
+      << kQz20Programmer.downloadIntervalMs << " ms) written to " << options.output << '\n';
   return kExitOk;
 }

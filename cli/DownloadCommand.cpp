@@ -62,7 +62,7 @@ int ExitStatusFor(EndReason reason) {
 std::int64_t PlannedBytes(const Generico& generico, const DownloadPlan& plan) {
   return static_cast<std::int64_t>(generico.FrameB.size()) +
          static_cast<std::int64_t>(plan.defaultRows.size() + plan.rows.size()) * kRowLength +
-         plan.packets * device::kPacketSize +
+         plan.packets * kQz20Programmer.packetSize +
          plan.frameAWrites * static_cast<std::int64_t>(generico.FrameA.size());
 }
 
@@ -199,7 +199,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
               kImageReadLoaded) {
         return;
       }
-      const DownloadPlan plan = PlanDownload(generico, device::kTargetCount - 1);
+      const DownloadPlan plan = PlanDownload(generico, kQz20Programmer.modemTarget);
       bytesAtStart = link.BytesWritten();
       bytesPlanned = PlannedBytes(generico, plan);
       progress.Start(plan.Milliseconds());

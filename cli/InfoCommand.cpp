@@ -16,8 +16,7 @@
 
 namespace {
 
-// Downloads started from the window always concern the last target, "Modem".
-constexpr int kWindowTarget = device::kTargetCount - 1;
+constexpr const ProgrammerProfile& kProgrammer = kQz20Programmer;
 
 std::string Sha256(const std::vector<std::uint8_t>& data) {
   const QByteArray digest = QCryptographicHash::hash(
@@ -108,19 +107,18 @@ void PrintText(const std::string& fileName, const Generico& generico, const Imag
   for (const std::string& note : DescribePadding(result.dropped)) out << note << '\n';
 
   out << "\nA download from the window (target " << plan.target << ") sends:\n";
-  const std::uint8_t frameB[] = {device::kFrameBMark, device::kFrameBVersion,
-                                 device::TargetCode(plan.target), 0x00};
-  out << "  FrameB          " << HexText(frameB) << '\n';
+  out << "  FrameB          " << HexText(kProgrammer.FrameB(plan.target)) << '\n';
   for (std::size_t row = 0; row < plan.defaultRows.size(); ++row) {
     out << "  default row " << row << "   " << HexText(plan.defaultRows[row]) << '\n';
   }
   for (std::size_t row = 0; row < plan.rows.size(); ++row) {
     out << "  row " << row << "           " << HexText(plan.rows[row]) << "  then "
-        << PageCountOf(generico.MemoryAreas[row].byteCount) * device::kPacketsPerPage
-        << " packets of area " << row << (row == 0 || row == 4 ? " and FrameA" : "") << '\n';
+        << PageCountOf(generico.MemoryAreas[row].byteCount) * kProgrammer.packetsPerPage
+        << " packets of area " << row
+        << (kProgrammer.FrameAFollows(static_cast<int>(row)) ? " and FrameA" : "") << '\n';
   }
   out << "Packets: " << plan.packets << '\n';
-  out << "Ticks: " << plan.ticks << " of " << DownloadPlan::kTickMilliseconds << " ms, "
+  out << "Ticks: " << plan.ticks << " of " << plan.tickMilliseconds << " ms, "
       << Seconds(plan.Milliseconds()) << '\n';
   for (const std::string& warning : warnings) out << "Warning: " << warning << '\n';
 }
@@ -135,7 +133,8 @@ int RunInfo(const InfoOptions& options, Generico& generico, std::ostream& out, s
     err << "errore lettura: " << result.failure.Describe() << '\n';
     return kExitFile;
   }
-  const DownloadPlan plan = PlanDownload(generico, kWindowTarget);
+  // A download from a front end always concerns "Modem".
+  const DownloadPlan plan = PlanDownload(generico, kProgrammer.modemTarget, kProgrammer);
   const std::vector<std::string> warnings = Warnings(result, plan);
   if (options.json) {
     PrintJson(fileName, generico, result, plan, warnings, out);

@@ -10,6 +10,7 @@
 #include "control/ImageRead.h"
 #include "control/WindowOperations.h"
 #include "control/WriteFailureDetails.h"
+#include "prepare/ProgrammerProfile.h"
 
 class Generico;
 class PortDiscovery;
@@ -28,11 +29,7 @@ inline constexpr int SendPacket = 12;      // next packet of the current area
 inline constexpr int FinishDownload = 13;  // stop the timers and report the end
 }  // namespace step
 
-inline constexpr const char* kLineSettings = "57600,n,8,1";
-inline constexpr const char* kIdentity = "Vaduviruzuvir_Kelbo";
-inline constexpr int kProbeInterval = 100;
-inline constexpr int kDownloadInterval = 20;
-inline constexpr int kBlinkInterval = 500;
+inline constexpr int kBlinkInterval = 500;  // "Attendere prego" is shown for one, hidden the next
 inline constexpr Rgb kDarkRed{150, 0, 0};
 inline constexpr Rgb kGreen{0, 150, 0};
 
@@ -58,8 +55,9 @@ enum class StartOutcome {
   Failed,   // FrameB, the first write, failed; the download is stopped
 };
 
-// The download state machine and the operator's commands on it. It finds the
-// programmer by sending "V" on each listed port in turn, then, once a file is
+// The download state machine and the operator's commands on it, for the
+// programmer its profile describes. It finds the programmer by sending the
+// identification command on each listed port in turn, then, once a file is
 // loaded and a download requested, streams the default rows, the table rows
 // and every packet, one write per tick of tmrCheckConnection. The device never
 // answers during a download: the order of the writes is the protocol.
@@ -68,7 +66,8 @@ enum class StartOutcome {
 // controller reaches them only through WindowOperations and SerialLink.
 class DownloadController {
  public:
-  DownloadController(Generico& generico, SerialLink& link, WindowOperations& window);
+  DownloadController(Generico& generico, SerialLink& link, WindowOperations& window,
+                     const ProgrammerProfile& profile = kQz20Programmer);
 
   // One tick of tmrCheckConnection: exactly one step. A tick that comes while
   // another is still running (a box raised by a tick spins the event loop)
@@ -95,6 +94,7 @@ class DownloadController {
   // Told when each download starts and ends; may be null.
   void SetObserver(DownloadObserver* observer) { observer_ = observer; }
   const SerialLink& Link() const { return link_; }
+  const ProgrammerProfile& Profile() const { return profile_; }
 
   // Puts the machine where identification leaves it, on a port already open;
   // for a dry run that starts from an identified programmer.
@@ -112,7 +112,7 @@ class DownloadController {
   int NextPortIndex = 0;  // only grows during a search: a port is never tried twice
   std::string ImageFileName;
   bool BlinkPhase = false;
-  std::int32_t SelectedTarget = 0;  // 258 x TargetId
+  std::int32_t SelectedTarget = 0;  // the profile's target step x TargetId
   bool DownloadRequested = false;
   int RowCounter = 0;
   int PacketIndex = 0;
@@ -146,6 +146,7 @@ class DownloadController {
   Generico& generico_;
   SerialLink& link_;
   WindowOperations& window_;
+  const ProgrammerProfile& profile_;
   bool inTick_ = false;
   bool unloaded_ = false;
   std::int64_t writesPlanned_ = 0;

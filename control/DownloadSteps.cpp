@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kDefaultRowsSent = 4;  // rows 0 to 3; row 4 of a default table is never sent
-
 // RAII flag that keeps ticks from nesting.
 class TickGuard {
  public:
@@ -70,9 +68,10 @@ void DownloadController::ProbePort() {
       window_.Unload(EndReason::PortNotAvailable);
       return;
     }
-    if (link_.WriteText("V") != 1) {
-      window_.ShowMessage(
-          {"Error writing to USB", "Could not send the command \"V\" to " + PortName() + "."});
+    if (link_.WriteText(profile_.identifyCommand) != profile_.identifyCommand.size()) {
+      window_.ShowMessage({"Error writing to USB", "Could not send the command \"" +
+                                                       std::string(profile_.identifyCommand) +
+                                                       "\" to " + PortName() + "."});
       link_.ClosePort();
       unloaded_ = true;
       window_.Unload(EndReason::IdentifyWriteFailed);
@@ -99,7 +98,7 @@ void DownloadController::AwaitIdentity() {
   const std::string reply = link_.ReadPort();
   ++NextPortIndex;
   // Exactly the identity: a trailing CR or LF is a mismatch.
-  if (reply == kIdentity) {
+  if (reply == profile_.identity) {
     EnterIdentifiedState();
     return;
   }
@@ -109,7 +108,7 @@ void DownloadController::AwaitIdentity() {
 
 void DownloadController::EnterIdentifiedState() {
   DownloadStep = step::SendDefaultRow;
-  window_.SetTimerInterval(WindowTimer::CheckConnection, kDownloadInterval);
+  window_.SetTimerInterval(WindowTimer::CheckConnection, profile_.downloadIntervalMs);
   window_.SetConnectionLabel("Dispositivo Hardware Presente", kGreen);
   window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
@@ -120,7 +119,7 @@ void DownloadController::SendDefaultRow() {
   if (!DownloadRequested) return;
   const int target = SelectedTargetId();
   if (target < 0) return;
-  if (RowCounter < kDefaultRowsSent) {
+  if (RowCounter < profile_.defaultRowsSent) {
     const int row = RowCounter;
     if (!Written(link_.WriteRow(generico_.DefaultTargetTables[target], row), kRowLength,
                  "default row " + std::to_string(row))) {
@@ -159,20 +158,20 @@ void DownloadController::SendPacket() {
   const int area = RowCounter - 1;
   if (area < 0 || area >= kAreaCount) return;
   const PacketSet& packets = generico_.AreaPackets[area];
-  if (!Written(link_.WritePacket(packets, PageIndex, PacketIndex), device::kPacketSize,
+  if (!Written(link_.WritePacket(packets, PageIndex, PacketIndex), profile_.packetSize,
                "packet " + std::to_string(PacketIndex) + " of page " + std::to_string(PageIndex) +
                    " of area " + std::to_string(area))) {
     return;
   }
-  if (PacketIndex == device::kPacketsPerPage - 1) {
+  if (PacketIndex == profile_.packetsPerPage - 1) {
     PacketIndex = 0;
     ++PageIndex;
   } else {
     ++PacketIndex;
   }
   if (PageIndex == packets.LastPage() + 1) {
-    // The device expects FrameA right behind the last packet of areas 0 and 4.
-    if ((area == 0 || area == 4) &&
+    // The device expects FrameA right behind the last packet of some areas.
+    if (profile_.FrameAFollows(area) &&
         !Written(link_.WriteBytes(generico_.FrameA), generico_.FrameA.size(), "FrameA")) {
       return;
     }
@@ -276,7 +275,7 @@ void DownloadController::Disconnect() {
 std::string DownloadController::PortName() const { return link_.DescribePort(PortPath); }
 
 int DownloadController::SelectedTargetId() const {
-  if (SelectedTarget < 0 || SelectedTarget % 258 != 0) return -1;
-  const int target = SelectedTarget / 258;
-  return target < device::kTargetCount ? target : -1;
+  if (SelectedTarget < 0 || SelectedTarget % profile_.targetStep != 0) return -1;
+  const int target = SelectedTarget / profile_.targetStep;
+  return target < profile_.targetCount ? target : -1;
 }

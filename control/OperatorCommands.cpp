@@ -6,11 +6,6 @@
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
 
-namespace {
-// Downloads started with "Esegui Scaricamento" always concern "Modem".
-constexpr int kModemTarget = device::kTargetCount - 1;
-}  // namespace
-
 std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas) {
   switch (CheckDownloadable(areas)) {
     case Downloadable::Yes:
@@ -32,12 +27,12 @@ std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> a
 }
 
 DownloadController::DownloadController(Generico& generico, SerialLink& link,
-                                       WindowOperations& window)
-    : generico_(generico), link_(link), window_(window) {}
+                                       WindowOperations& window, const ProgrammerProfile& profile)
+    : generico_(generico), link_(link), window_(window), profile_(profile) {}
 
 void DownloadController::Load() {
   generico_.InitFrameA();
-  for (int target = 0; target < device::kTargetCount; ++target) {
+  for (int target = 0; target < profile_.targetCount; ++target) {
     generico_.InitDefaultTargetTable(target);
   }
   window_.SetConnectionLabel("Dispositivo Hardware Disconnesso", kDarkRed);
@@ -55,16 +50,16 @@ void DownloadController::Connect(PortDiscovery& discovery) {
   window_.SetEnabled(WindowControl::ConnectButton, false);
   discovery.Refresh();
   ListPorts(discovery);
-  PortSettings = kLineSettings;
+  PortSettings = profile_.lineSettings;
   DownloadStep = step::ProbePort;
   // Every search tries the whole table; after identification the timer ran at 20 ms.
   NextPortIndex = 0;
-  window_.SetTimerInterval(WindowTimer::CheckConnection, kProbeInterval);
+  window_.SetTimerInterval(WindowTimer::CheckConnection, profile_.probeIntervalMs);
   window_.SetTimerEnabled(WindowTimer::CheckConnection, true);
 }
 
 void DownloadController::AssumeIdentified(const std::string& portPath) {
-  PortSettings = kLineSettings;
+  PortSettings = profile_.lineSettings;
   PortPath = portPath;
   EnterIdentifiedState();
 }
@@ -92,8 +87,8 @@ ImageReadResult DownloadController::OpenImage(const std::string& fileName, Image
 }
 
 void DownloadController::SelectTarget(int target) {
-  SelectedTarget = 258 * target;
-  generico_.SendFrameB(link_, device::TargetCode(target));
+  SelectedTarget = profile_.targetStep * target;
+  generico_.SendFrameB(link_, profile_.TargetCode(target));
   generico_.BuildTargetTable(target);
 }
 
@@ -106,9 +101,10 @@ StartOutcome DownloadController::StartDownload() {
   if (observer_ != nullptr && !observer_->DownloadStarting(*this)) return StartOutcome::Refused;
   bytesAtStart_ = link_.BytesSent();
   startedAt_ = std::chrono::steady_clock::now();
-  const DownloadPlan plan = PlanDownload(generico_, kModemTarget);
-  writesPlanned_ = 1 + DownloadPlan::kDefaultRowsSent +
-                   static_cast<std::int64_t>(plan.rows.size()) + plan.packets + plan.frameAWrites;
+  const int modem = profile_.modemTarget;
+  const DownloadPlan plan = PlanDownload(generico_, modem, profile_);
+  writesPlanned_ = 1 + profile_.defaultRowsSent + static_cast<std::int64_t>(plan.rows.size()) +
+                   plan.packets + plan.frameAWrites;
   writesDone_ = 0;
   lastWrite_ = {};
   progressShown_ = 0;
@@ -120,9 +116,9 @@ StartOutcome DownloadController::StartDownload() {
 
   // What the "Modem" option does, with the count of FrameB examined: it is the
   // first write of the download.
-  SelectedTarget = 258 * kModemTarget;
-  const std::size_t frameB = generico_.SendFrameB(link_, device::TargetCode(kModemTarget));
-  generico_.BuildTargetTable(kModemTarget);
+  SelectedTarget = profile_.targetStep * modem;
+  const std::size_t frameB = generico_.SendFrameB(link_, profile_.TargetCode(modem));
+  generico_.BuildTargetTable(modem);
   if (!Written(frameB, generico_.FrameB.size(), "FrameB")) return StartOutcome::Failed;
   return StartOutcome::Started;
 }

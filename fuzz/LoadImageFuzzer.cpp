@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   generico.InitFrameA();
   const ImageReadResult result = CompleteImageRead(generico, window, std::move(load));
   if (result.status != kImageReadLoaded) Broken("load", "a loaded image was not taken");
-  for (int target = 0; target < device::kTargetCount; ++target) {
+  for (int target = 0; target < kQz20Programmer.targetCount; ++target) {
     generico.BuildTargetTable(target);
     PlanDownload(generico, target);
   }

@@ -1,7 +1,6 @@
 #include "prepare/DownloadPlan.h"
 
 namespace {
-constexpr std::int64_t kDefaultRowTicks = 2 * DownloadPlan::kDefaultRowsSent + 1;
 constexpr std::int64_t kFinishTicks = 2;
 }  // namespace
 
@@ -24,22 +23,23 @@ Downloadable CheckDownloadable(std::span<const MemoryArea, kAreaCount> areas) {
   return PresentAreasAreLeading(areas) ? Downloadable::Yes : Downloadable::NotLeading;
 }
 
-DownloadPlan PlanDownload(const Generico& generico, int target) {
+DownloadPlan PlanDownload(const Generico& generico, int target, const ProgrammerProfile& profile) {
   DownloadPlan plan;
   plan.target = target;
+  plan.tickMilliseconds = profile.downloadIntervalMs;
   const TargetTable defaults = DefaultTargetTable(target);
-  plan.defaultRows.assign(defaults.begin(), defaults.begin() + DownloadPlan::kDefaultRowsSent);
+  plan.defaultRows.assign(defaults.begin(), defaults.begin() + profile.defaultRowsSent);
 
   const BuiltTargetTable built = BuildTable(target, generico.MemoryAreas);
   plan.leadingAreas = PresentAreasAreLeading(generico.MemoryAreas);
-  plan.ticks = kDefaultRowTicks + kFinishTicks;
+  plan.ticks = 2 * profile.defaultRowsSent + 1 + kFinishTicks;
   for (int row = 0; row < built.rowCount; ++row) {
     plan.rows.push_back(built.table[row]);
     const std::int64_t packets =
-        PageCountOf(generico.MemoryAreas[row].byteCount) * device::kPacketsPerPage;
+        PageCountOf(generico.MemoryAreas[row].byteCount) * profile.packetsPerPage;
     plan.packets += packets;
     plan.ticks += 1 + packets;
-    if (row == 0 || row == 4) ++plan.frameAWrites;
+    if (profile.FrameAFollows(row)) ++plan.frameAWrites;
   }
   return plan;
 }

@@ -5,7 +5,7 @@
 
 #include "image/MemoryAreas.h"
 #include "prepare/AreaPackets.h"
-#include "prepare/DeviceProtocol.h"
+#include "prepare/ProgrammerProfile.h"
 #include "prepare/TargetTables.h"
 
 class SerialLink;
@@ -31,9 +31,9 @@ class Generico {
 
   std::array<MemoryArea, kAreaCount> MemoryAreas;
   std::array<PacketSet, kAreaCount> AreaPackets;
-  std::array<TargetTable, device::kTargetCount> TargetTables{};
-  std::array<TargetTable, device::kTargetCount> DefaultTargetTables{};
-  std::array<int, device::kTargetCount> TargetRowCounts{};
+  std::array<TargetTable, kQz20Programmer.targetCount> TargetTables{};
+  std::array<TargetTable, kQz20Programmer.targetCount> DefaultTargetTables{};
+  std::array<int, kQz20Programmer.targetCount> TargetRowCounts{};
   ControlFrame<6> FrameA{};
   ControlFrame<4> FrameB{};
 };

@@ -16,7 +16,6 @@
 #include "cli/StationPrinter.h"
 #include "control/HeadlessWindow.h"
 #include "control/ImageRead.h"
-#include "prepare/DeviceProtocol.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "stationui/ElidedLabel.h"
@@ -38,7 +37,7 @@ std::int64_t IdealMilliseconds(const StationFirmware& firmware) {
   if (CompleteImageRead(generico, window, {firmware.image, {}}).status != kImageReadLoaded) {
     return -1;
   }
-  return PlanDownload(generico, device::kTargetCount - 1).Milliseconds();
+  return PlanDownload(generico, kQz20Programmer.modemTarget).Milliseconds();
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }

@@ -319,7 +319,7 @@ TEST_P(BadFileWindow, OpenShowsTheReasonAndKeepsThePreviousImage) {
   if (c.unreadable && ::geteuid() == 0) {
     GTEST_SKIP() << "running as root, which reads a file without read permission";
   }
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
   discovery.present = {1};
   QTest::mouseClick(window.findChild<QPushButton*>("cmdConnessioneDispositivo"), Qt::LeftButton);
   auto* fileMenu = window.findChild<QMenu*>("mnuFile");

@@ -142,7 +142,7 @@ struct ProbeFault {
 // answers only once the download has given up, so the answer is surely late.
 TEST_F(FaultMatrix, AnswersThatAreNotTheIdentityWithinTheReadWindowFindNoProgrammer) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 200, 32)));
-  const std::string identity = kIdentity;
+  const std::string identity(kQz20Programmer.identity);
   const ProbeFault faults[] = {
       {"reply only after the probe gave up", {"--slow-boot"}, true},
       {"reply with CR LF", {"--reply", Q(identity + "\\r\\n")}},

@@ -164,13 +164,14 @@ class TimedLink : public FakeSerialLink {
 TEST(ProgrammerProbe, ReadsOnceOneTickAfterTheV) {
   TimedLink link;
   link.open = false;
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
   const ProbeAnswer answer = ProbeForProgrammer(link, "COM1");
   EXPECT_TRUE(answer.IsProgrammer()) << answer.Describe();
   EXPECT_EQ(link.writes, (std::vector<Bytes>{{0x56}}));
   ASSERT_EQ(link.writesAt.size(), 1u);
   ASSERT_EQ(link.readsAt.size(), 1u);
-  EXPECT_GE(link.readsAt[0] - link.writesAt[0], std::chrono::milliseconds(kProbeInterval));
+  EXPECT_GE(link.readsAt[0] - link.writesAt[0],
+            std::chrono::milliseconds(kQz20Programmer.probeIntervalMs));
   EXPECT_FALSE(link.open);
 }
 

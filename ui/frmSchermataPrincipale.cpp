@@ -106,7 +106,7 @@ frmSchermataPrincipale::frmSchermataPrincipale(Generico& generico, PortDiscovery
     timer->setParent(this);
     timer->setTimerType(Qt::PreciseTimer);
   }
-  tmrCheckConnection.setInterval(kProbeInterval);
+  tmrCheckConnection.setInterval(kQz20Programmer.probeIntervalMs);
   TimerlblAttendere.setInterval(kBlinkInterval);
   BuildControls();
   BuildMenu();
