@@ -57,7 +57,7 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
 
   // The download always ends within its planned ticks; the bound only keeps a
   // fault from looping.
-  const std::int64_t tickLimit = PlanDownload(generico, kQz20Programmer.modemTarget).ticks + 16;
+  const std::int64_t tickLimit = PlanDownload(generico, kQz20Programmer.modemTarget).Ticks() + 16;
   std::int64_t tick = 0;
   int signal = 0;
   while (window.checkConnection.enabled && tick < tickLimit && (signal = interrupts.Take()) == 0) {

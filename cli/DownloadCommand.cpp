@@ -58,14 +58,6 @@ int ExitStatusFor(EndReason reason) {
   return reason == EndReason::Exit ? kExitOk : kExitNoProgrammer;
 }
 
-// The bytes a download of the plan puts on the wire, FrameB included.
-std::int64_t PlannedBytes(const Generico& generico, const DownloadPlan& plan) {
-  return static_cast<std::int64_t>(generico.FrameB.size()) +
-         static_cast<std::int64_t>(plan.defaultRows.size() + plan.rows.size()) * kRowLength +
-         plan.packets * kQz20Programmer.packetSize +
-         plan.frameAWrites * static_cast<std::int64_t>(generico.FrameA.size());
-}
-
 struct DownloadProgress {
   std::int64_t writesDone = 0;
   std::int64_t writesPlanned = 0;
@@ -201,7 +193,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
       }
       const DownloadPlan plan = PlanDownload(generico, kQz20Programmer.modemTarget);
       bytesAtStart = link.BytesWritten();
-      bytesPlanned = PlannedBytes(generico, plan);
+      bytesPlanned = plan.ByteCount();
       progress.Start(plan.Milliseconds());
       controller.StartDownload();
     });

@@ -42,7 +42,7 @@ std::string Seconds(std::int64_t milliseconds) {
 
 std::vector<std::string> Warnings(const ImageReadResult& result, const DownloadPlan& plan) {
   std::vector<std::string> warnings = DescribeDropped(result.dropped);
-  if (!plan.leadingAreas) {
+  if (!plan.LeadingAreas()) {
     warnings.push_back(
         "The present areas are not the leading ones (an area before a present one is "
         "absent): a download of this image is refused.");
@@ -85,13 +85,13 @@ void PrintJson(const std::string& fileName, const Generico& generico, const Imag
   QJsonObject report;
   report["file"] = QString::fromStdString(fileName);
   report["areas"] = areas;
-  report["target"] = plan.target;
-  report["default_rows"] = JsonRows(plan.defaultRows);
-  report["rows"] = JsonRows(plan.rows);
-  report["packets"] = static_cast<qint64>(plan.packets);
-  report["ticks"] = static_cast<qint64>(plan.ticks);
+  report["target"] = plan.Target();
+  report["default_rows"] = JsonRows(plan.RowsSent(PlannedWrite::Kind::DefaultRow));
+  report["rows"] = JsonRows(plan.RowsSent(PlannedWrite::Kind::Row));
+  report["packets"] = static_cast<qint64>(plan.CountOf(PlannedWrite::Kind::Packet));
+  report["ticks"] = static_cast<qint64>(plan.Ticks());
   report["milliseconds"] = static_cast<qint64>(plan.Milliseconds());
-  report["download_allowed"] = plan.leadingAreas;
+  report["download_allowed"] = plan.LeadingAreas();
   report["notes"] = JsonTexts(DescribePadding(result.dropped));
   report["warnings"] = JsonTexts(warnings);
   out << QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString() << '\n';
@@ -106,19 +106,22 @@ void PrintText(const std::string& fileName, const Generico& generico, const Imag
   for (const std::string& area : areas) out << area << '\n';
   for (const std::string& note : DescribePadding(result.dropped)) out << note << '\n';
 
-  out << "\nA download from the window (target " << plan.target << ") sends:\n";
-  out << "  FrameB          " << HexText(kProgrammer.FrameB(plan.target)) << '\n';
-  for (std::size_t row = 0; row < plan.defaultRows.size(); ++row) {
-    out << "  default row " << row << "   " << HexText(plan.defaultRows[row]) << '\n';
+  using Kind = PlannedWrite::Kind;
+  out << "\nA download from the window (target " << plan.Target() << ") sends:\n";
+  for (const PlannedWrite& write : plan.Writes()) {
+    const int index = write.index;
+    if (write.kind == Kind::FrameB) {
+      out << "  FrameB          " << HexText(plan.BytesOf(write)) << '\n';
+    } else if (write.kind == Kind::DefaultRow) {
+      out << "  default row " << index << "   " << HexText(plan.BytesOf(write)) << '\n';
+    } else if (write.kind == Kind::Row) {
+      out << "  row " << index << "           " << HexText(plan.BytesOf(write)) << "  then "
+          << plan.CountOf(Kind::Packet, index) << " packets of area " << index
+          << (plan.CountOf(Kind::FrameA, index) > 0 ? " and FrameA" : "") << '\n';
+    }
   }
-  for (std::size_t row = 0; row < plan.rows.size(); ++row) {
-    out << "  row " << row << "           " << HexText(plan.rows[row]) << "  then "
-        << PageCountOf(generico.MemoryAreas[row].byteCount) * kProgrammer.packetsPerPage
-        << " packets of area " << row
-        << (kProgrammer.FrameAFollows(static_cast<int>(row)) ? " and FrameA" : "") << '\n';
-  }
-  out << "Packets: " << plan.packets << '\n';
-  out << "Ticks: " << plan.ticks << " of " << plan.tickMilliseconds << " ms, "
+  out << "Packets: " << plan.CountOf(Kind::Packet) << '\n';
+  out << "Ticks: " << plan.Ticks() << " of " << plan.TickMilliseconds() << " ms, "
       << Seconds(plan.Milliseconds()) << '\n';
   for (const std::string& warning : warnings) out << "Warning: " << warning << '\n';
 }

@@ -10,6 +10,7 @@
 #include "control/ImageRead.h"
 #include "control/WindowOperations.h"
 #include "control/WriteFailureDetails.h"
+#include "prepare/DownloadPlan.h"
 #include "prepare/ProgrammerProfile.h"
 
 class Generico;
@@ -20,13 +21,11 @@ class WindowOperations;
 // Values of DownloadStep. No other value is ever stored; a tick that finds
 // another one does nothing.
 namespace step {
-inline constexpr int ProbePort = 0;        // open the next listed port and send "V"
-inline constexpr int AwaitIdentity = 1;    // read and check the reply to "V"
-inline constexpr int SendDefaultRow = 2;   // rest; while a download is requested, next default row
-inline constexpr int DefaultRowPause = 3;  // one tick of pause after each default row
-inline constexpr int SendTableRow = 6;     // next row of the built table, or finish
-inline constexpr int SendPacket = 12;      // next packet of the current area
-inline constexpr int FinishDownload = 13;  // stop the timers and report the end
+inline constexpr int ProbePort = 0;      // open the next listed port and send "V"
+inline constexpr int AwaitIdentity = 1;  // read and check the reply to "V"
+// Rest; while a download runs, the planned writes of each tick, the default
+// rows first.
+inline constexpr int SendDefaultRow = 2;
 }  // namespace step
 
 inline constexpr int kBlinkInterval = 500;  // "Attendere prego" is shown for one, hidden the next
@@ -58,8 +57,8 @@ enum class StartOutcome {
 // The download state machine and the operator's commands on it, for the
 // programmer its profile describes. It finds the programmer by sending the
 // identification command on each listed port in turn, then, once a file is
-// loaded and a download requested, streams the default rows, the table rows
-// and every packet, one write per tick of tmrCheckConnection. The device never
+// loaded and a download requested, walks the download's plan: each tick of
+// tmrCheckConnection sends the writes the plan puts in it. The device never
 // answers during a download: the order of the writes is the protocol.
 //
 // The window and the command-line front end call the same operations; the
@@ -114,24 +113,19 @@ class DownloadController {
   bool BlinkPhase = false;
   std::int32_t SelectedTarget = 0;  // the profile's target step x TargetId
   bool DownloadRequested = false;
-  int RowCounter = 0;
-  int PacketIndex = 0;
-  std::int64_t PageIndex = 0;
 
  private:
   void ProbePort();
   void AwaitIdentity();
-  void SendDefaultRow();
-  void DefaultRowPause();
-  void SendTableRow();
-  void SendPacket();
+  void DownloadTick();
   void FinishDownload();
   void EnterIdentifiedState();
 
-  // -1 when SelectedTarget matches no target.
-  int SelectedTargetId() const;
   // How the port in use reads in a message: "/dev/ttyUSB0 (COM1)".
   std::string PortName() const;
+  // Sends the planned writes of the download's current tick; false when one
+  // failed, which has stopped the download.
+  bool SendWritesOfTick();
   // Counts one download write; a short or failed one stops the download.
   bool Written(std::size_t written, std::size_t expected, const std::string& what);
   void ShowProgress();
@@ -149,6 +143,9 @@ class DownloadController {
   const ProgrammerProfile& profile_;
   bool inTick_ = false;
   bool unloaded_ = false;
+  DownloadPlan plan_;          // of the running (or last) download
+  std::size_t nextWrite_ = 0;  // in the plan
+  std::int64_t tick_ = 0;      // of the download: 0 is the start command's
   std::int64_t writesPlanned_ = 0;
   std::int64_t writesDone_ = 0;
   FailedWrite lastWrite_;  // the last write that went out whole

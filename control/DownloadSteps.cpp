@@ -33,19 +33,8 @@ void DownloadController::Tick() {
       AwaitIdentity();
       break;
     case step::SendDefaultRow:
-      SendDefaultRow();
-      break;
-    case step::DefaultRowPause:
-      DefaultRowPause();
-      break;
-    case step::SendTableRow:
-      SendTableRow();
-      break;
-    case step::SendPacket:
-      SendPacket();
-      break;
-    case step::FinishDownload:
-      FinishDownload();
+      // The resting state, until a download is requested.
+      if (DownloadRequested) DownloadTick();
       break;
     default:
       break;
@@ -112,71 +101,24 @@ void DownloadController::EnterIdentifiedState() {
   window_.SetConnectionLabel("Dispositivo Hardware Presente", kGreen);
   window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
-  RowCounter = 0;
 }
 
-void DownloadController::SendDefaultRow() {
-  if (!DownloadRequested) return;
-  const int target = SelectedTargetId();
-  if (target < 0) return;
-  if (RowCounter < profile_.defaultRowsSent) {
-    const int row = RowCounter;
-    if (!Written(link_.WriteRow(generico_.DefaultTargetTables[target], row), kRowLength,
-                 "default row " + std::to_string(row))) {
-      return;
-    }
-    RowCounter = row + 1;
-    DownloadStep = step::DefaultRowPause;
-  } else {
-    RowCounter = 0;
-    DownloadStep = step::SendTableRow;
-  }
+void DownloadController::DownloadTick() {
+  ++tick_;
+  if (!SendWritesOfTick()) return;
+  if (tick_ >= plan_.Ticks()) FinishDownload();
 }
 
-void DownloadController::DefaultRowPause() { DownloadStep = step::SendDefaultRow; }
-
-void DownloadController::SendTableRow() {
-  const int target = SelectedTargetId();
-  if (target >= 0) {
-    if (RowCounter < generico_.TargetRowCounts[target]) {
-      const int row = RowCounter;
-      if (!Written(link_.WriteRow(generico_.TargetTables[target], row), kRowLength,
-                   "row " + std::to_string(row))) {
-        return;
-      }
-      RowCounter = row + 1;
-      DownloadStep = step::SendPacket;
-    } else {
-      DownloadStep = step::FinishDownload;
+bool DownloadController::SendWritesOfTick() {
+  const std::vector<PlannedWrite>& writes = plan_.Writes();
+  for (; nextWrite_ < writes.size() && writes[nextWrite_].tick == tick_; ++nextWrite_) {
+    const PlannedWrite& write = writes[nextWrite_];
+    const std::span<const std::uint8_t> bytes = plan_.BytesOf(write);
+    if (!Written(link_.WriteBytes(bytes), bytes.size(), DownloadPlan::Describe(write))) {
+      return false;
     }
   }
-  PageIndex = 0;
-  PacketIndex = 0;
-}
-
-void DownloadController::SendPacket() {
-  const int area = RowCounter - 1;
-  if (area < 0 || area >= kAreaCount) return;
-  const PacketSet& packets = generico_.AreaPackets[area];
-  if (!Written(link_.WritePacket(packets, PageIndex, PacketIndex), profile_.packetSize,
-               "packet " + std::to_string(PacketIndex) + " of page " + std::to_string(PageIndex) +
-                   " of area " + std::to_string(area))) {
-    return;
-  }
-  if (PacketIndex == profile_.packetsPerPage - 1) {
-    PacketIndex = 0;
-    ++PageIndex;
-  } else {
-    ++PacketIndex;
-  }
-  if (PageIndex == packets.LastPage() + 1) {
-    // The device expects FrameA right behind the last packet of some areas.
-    if (profile_.FrameAFollows(area) &&
-        !Written(link_.WriteBytes(generico_.FrameA), generico_.FrameA.size(), "FrameA")) {
-      return;
-    }
-    DownloadStep = step::SendTableRow;
-  }
+  return true;
 }
 
 void DownloadController::FinishDownload() {
@@ -205,7 +147,6 @@ void DownloadController::StopDownload() {
   window_.SetTimerEnabled(WindowTimer::BlinkAttendere, false);
   window_.SetAttendereVisible(false);
   DownloadRequested = false;
-  RowCounter = 0;
   DownloadStep = step::SendDefaultRow;
 }
 
@@ -273,9 +214,3 @@ void DownloadController::Disconnect() {
 }
 
 std::string DownloadController::PortName() const { return link_.DescribePort(PortPath); }
-
-int DownloadController::SelectedTargetId() const {
-  if (SelectedTarget < 0 || SelectedTarget % profile_.targetStep != 0) return -1;
-  const int target = SelectedTarget / profile_.targetStep;
-  return target < profile_.targetCount ? target : -1;
-}

@@ -88,7 +88,8 @@ ImageReadResult DownloadController::OpenImage(const std::string& fileName, Image
 
 void DownloadController::SelectTarget(int target) {
   SelectedTarget = profile_.targetStep * target;
-  generico_.SendFrameB(link_, profile_.TargetCode(target));
+  // The frame goes out at once, whether or not a port takes it.
+  link_.WriteBytes(generico_.SetFrameB(profile_.TargetCode(target)));
   generico_.BuildTargetTable(target);
 }
 
@@ -102,9 +103,10 @@ StartOutcome DownloadController::StartDownload() {
   bytesAtStart_ = link_.BytesSent();
   startedAt_ = std::chrono::steady_clock::now();
   const int modem = profile_.modemTarget;
-  const DownloadPlan plan = PlanDownload(generico_, modem, profile_);
-  writesPlanned_ = 1 + profile_.defaultRowsSent + static_cast<std::int64_t>(plan.rows.size()) +
-                   plan.packets + plan.frameAWrites;
+  plan_ = PlanDownload(generico_, modem, profile_);
+  nextWrite_ = 0;
+  tick_ = 0;
+  writesPlanned_ = static_cast<std::int64_t>(plan_.Writes().size());
   writesDone_ = 0;
   lastWrite_ = {};
   progressShown_ = 0;
@@ -114,12 +116,12 @@ StartOutcome DownloadController::StartDownload() {
   window_.SetEnabled(WindowControl::FileMenu, false);
   window_.SetTimerEnabled(WindowTimer::BlinkAttendere, true);
 
-  // What the "Modem" option does, with the count of FrameB examined: it is the
-  // first write of the download.
+  // What the "Modem" option does; its FrameB, the plan's write of the start
+  // command, is the first write of the download, and its count is examined.
   SelectedTarget = profile_.targetStep * modem;
-  const std::size_t frameB = generico_.SendFrameB(link_, profile_.TargetCode(modem));
+  generico_.SetFrameB(profile_.TargetCode(modem));
   generico_.BuildTargetTable(modem);
-  if (!Written(frameB, generico_.FrameB.size(), "FrameB")) return StartOutcome::Failed;
+  if (!SendWritesOfTick()) return StartOutcome::Failed;
   return StartOutcome::Started;
 }
 

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result.status != kImageReadLoaded) Broken("load", "a loaded image was not taken");
   for (int target = 0; target < kQz20Programmer.targetCount; ++target) {
     generico.BuildTargetTable(target);
-    PlanDownload(generico, target);
+    // Every planned write has its bytes: a walk reads them all.
+    if (PlanDownload(generico, target).ByteCount() <= 0) Broken("plan", "nothing planned");
   }
   if (auto fault = load_properties::CheckPackets(generico)) Broken("packets", *fault);
 

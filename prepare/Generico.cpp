@@ -1,7 +1,5 @@
 #include "prepare/Generico.h"
 
-#include "serial/SerialLink.h"
-
 void Generico::BuildAreaPackets(int area) {
   if (area < 0 || area >= kAreaCount) return;
   const MemoryArea& memoryArea = MemoryAreas[area];
@@ -26,9 +24,9 @@ void Generico::InitDefaultTargetTable(int target) {
 
 void Generico::InitFrameA() { FrameA = kQz20Programmer.frameA; }
 
-std::size_t Generico::SendFrameB(SerialLink& link, std::uint8_t code) {
+const ControlFrame<4>& Generico::SetFrameB(std::uint8_t code) {
   FrameB[0] = kQz20Programmer.frameBMark;
   FrameB[1] = kQz20Programmer.frameBVersion;
   FrameB[2] = code;
-  return link.WriteBytes(FrameB);
+  return FrameB;
 }

@@ -63,6 +63,36 @@ TEST_F(Download, FollowsTheWorkedExampleTickByTick) {
   EXPECT_TRUE(link.open);
 }
 
+// The plan the state machine walks is what the wire carries: its writes, in
+// their ticks, and its counts of writes, bytes and ticks.
+TEST_F(Download, ThePlanIsWhatTheWireCarriesTickByTick) {
+  OpenFile([] {
+    std::vector<std::string> lines = mot::Run(0x8000, 0x8000 + 300, 32);
+    for (auto& line : mot::Run(0xFD00, 0xFD20, 16)) lines.push_back(line);
+    return lines;
+  }());
+  const DownloadPlan plan = PlanDownload(generico, 7);
+  Start();
+  const Writes startWrites = link.writes;
+  const auto ticks = TickUntilIdle();
+  EXPECT_EQ(link.writes, ExpectedDownloadWrites(generico));
+  ASSERT_EQ(static_cast<std::int64_t>(ticks.size()), plan.Ticks());
+  EXPECT_EQ(static_cast<std::int64_t>(link.writes.size()), controller.WritesPlanned());
+  EXPECT_EQ(controller.WritesPlanned(), static_cast<std::int64_t>(plan.Writes().size()));
+  EXPECT_EQ(plan.ByteCount(), static_cast<std::int64_t>(Flatten(link.writes).size()));
+  EXPECT_EQ(plan.Milliseconds(), plan.Ticks() * 20);
+
+  std::vector<Writes> planned(ticks.size() + 1);
+  for (const PlannedWrite& write : plan.Writes()) {
+    const auto bytes = plan.BytesOf(write);
+    planned.at(static_cast<std::size_t>(write.tick)).emplace_back(bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(planned[0], startWrites);
+  for (std::size_t tick = 0; tick < ticks.size(); ++tick) {
+    EXPECT_EQ(ticks[tick], planned[tick + 1]) << "tick " << tick + 1;
+  }
+}
+
 TEST_F(Download, LoadedButNotStartedTicksWriteNothing) {
   OpenFile({S2(0x8000, {0xAB})});
   EXPECT_TRUE(window.checkConnection.enabled);
