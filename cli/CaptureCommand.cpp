@@ -37,6 +37,10 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
   CaptureSerialLink link(output.WritePath());
   HeadlessWindow window;
   DownloadController controller(generico, link, window);
+  std::optional<DownloadOutcome> ending;
+  DownloadEvents events;
+  events.ended = [&](const DownloadOutcome& outcome) { ending = outcome; };
+  controller.AddObserver(&events);
   controller.Load();
   if (!link.OpenPort(kCapturePort, std::string(kQz20Programmer.lineSettings))) {
     err << "qz20-cli capture: cannot write " << options.output << " (" << link.Error() << ")\n";
@@ -76,8 +80,8 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
         << (output.Staged() ? " was left as it was.\n" : " holds an incomplete capture.\n");
     return kExitSignalBase + signal;
   }
-  const Message& last = window.messages.back();
-  if (last.text != kDownloadFinished) {
+  if (!ending || !ending->Sent()) {
+    const Message& last = window.messages.back();
     err << last.text << '\n' << last.details << '\n';
     return kExitWriteFailed;
   }

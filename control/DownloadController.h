@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "control/DownloadObserver.h"
 #include "control/ImageRead.h"
@@ -32,8 +33,8 @@ inline constexpr int kBlinkInterval = 500;  // "Attendere prego" is shown for on
 inline constexpr Rgb kDarkRed{150, 0, 0};
 inline constexpr Rgb kGreen{0, 150, 0};
 
-// The texts of the boxes that end a load or a download; the front ends tell
-// the outcome by them.
+// The texts of the boxes that end a load or a download. They are for the
+// operator: front ends learn the outcome from the observer's events.
 inline constexpr const char* kDownloadFinished = "Download terminato";
 inline constexpr const char* kWriteFailed =
     "Scaricamento interrotto: errore di scrittura sulla porta";
@@ -88,10 +89,11 @@ class DownloadController {
   void Exit();                    // "EXIT"
 
   // Stops a running download at once (the operator interrupted it): timers
-  // stopped, nothing more sent, the observer told. The port stays open.
+  // stopped, nothing more sent, the observers told. The port stays open.
   void Interrupt(const std::string& reason);
-  // Told when each download starts and ends; may be null.
-  void SetObserver(DownloadObserver* observer) { observer_ = observer; }
+  // Told when the search ends and when each download starts and ends, in the
+  // order they were added.
+  void AddObserver(DownloadObserver* observer) { observers_.push_back(observer); }
   const SerialLink& Link() const { return link_; }
   const ProgrammerProfile& Profile() const { return profile_; }
 
@@ -130,8 +132,11 @@ class DownloadController {
   bool Written(std::size_t written, std::size_t expected, const std::string& what);
   void ShowProgress();
   void StopDownload();
-  // Tells the observer how the download ended.
-  void EndDownload(const std::string& result, const std::string& reason);
+  // Tells the observers how the download ended.
+  void EndDownload(DownloadOutcome outcome);
+  // The search for the programmer ended without it: the observers are told
+  // why, and the window unloads.
+  void EndSearch(EndReason reason, DownloadOutcome failure);
   // Stops the download, closes the port and shows what became of `write`.
   void ReportWriteFailure(const FailedWrite& write);
   // The port is closed: the operator connects again with "Connessione Hardware".
@@ -149,7 +154,7 @@ class DownloadController {
   std::int64_t writesPlanned_ = 0;
   std::int64_t writesDone_ = 0;
   FailedWrite lastWrite_;  // the last write that went out whole
-  DownloadObserver* observer_ = nullptr;
+  std::vector<DownloadObserver*> observers_;
   std::int64_t bytesAtStart_ = 0;
   std::chrono::steady_clock::time_point startedAt_{};
   int progressShown_ = 0;

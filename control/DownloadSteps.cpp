@@ -46,24 +46,27 @@ void DownloadController::ProbePort() {
     PortPath = "\\\\.\\" + window_.PortEntry(NextPortIndex);
     if (!link_.OpenPort(PortPath, PortSettings)) {
       // First why, in the port module's own words; then what follows.
+      const Message notAvailable{PortPath + " Not available!",
+                                 PortName() +
+                                     " could not be opened, so the search for the "
+                                     "programmer stops here and the program ends."};
+      Message why = notAvailable;
       if (link_.LastOpenFailure().kind != OpenFailure::Kind::None) {
-        window_.ShowMessage(OpenFailureMessage(link_.LastOpenFailure()));
+        why = OpenFailureMessage(link_.LastOpenFailure());
+        window_.ShowMessage(why);
       }
-      window_.ShowMessage({PortPath + " Not available!",
-                           PortName() + " could not be opened, so the search for the "
-                                        "programmer stops here and the program ends."});
+      window_.ShowMessage(notAvailable);
       link_.ClosePort();
-      unloaded_ = true;
-      window_.Unload(EndReason::PortNotAvailable);
+      EndSearch(EndReason::PortNotAvailable, {DownloadResult::PortError, why.InOneLine()});
       return;
     }
     if (link_.WriteText(profile_.identifyCommand) != profile_.identifyCommand.size()) {
-      window_.ShowMessage({"Error writing to USB", "Could not send the command \"" +
+      const Message failed{"Error writing to USB", "Could not send the command \"" +
                                                        std::string(profile_.identifyCommand) +
-                                                       "\" to " + PortName() + "."});
+                                                       "\" to " + PortName() + "."};
+      window_.ShowMessage(failed);
       link_.ClosePort();
-      unloaded_ = true;
-      window_.Unload(EndReason::IdentifyWriteFailed);
+      EndSearch(EndReason::IdentifyWriteFailed, {DownloadResult::PortError, failed.InOneLine()});
       return;
     }
     DownloadStep = step::AwaitIdentity;
@@ -78,9 +81,15 @@ void DownloadController::ProbePort() {
   } else if (ports > 1) {
     details = "None of the " + std::to_string(ports) + " serial ports answered as the programmer.";
   }
-  window_.ShowMessage({"Dispositivo Hardware Non Presente", details});
+  const Message notFound{"Dispositivo Hardware Non Presente", details};
+  window_.ShowMessage(notFound);
+  EndSearch(EndReason::NoDevice, {DownloadResult::NoProgrammer, notFound.InOneLine()});
+}
+
+void DownloadController::EndSearch(EndReason reason, DownloadOutcome failure) {
   unloaded_ = true;
-  window_.Unload(EndReason::NoDevice);
+  for (DownloadObserver* observer : observers_) observer->Identified(*this, failure);
+  window_.Unload(reason);
 }
 
 void DownloadController::AwaitIdentity() {
@@ -89,6 +98,7 @@ void DownloadController::AwaitIdentity() {
   // Exactly the identity: a trailing CR or LF is a mismatch.
   if (reply == profile_.identity) {
     EnterIdentifiedState();
+    for (DownloadObserver* observer : observers_) observer->Identified(*this, std::nullopt);
     return;
   }
   link_.ClosePort();
@@ -133,7 +143,7 @@ void DownloadController::FinishDownload() {
     return;
   }
   StopDownload();
-  EndDownload("sent", {});
+  EndDownload({DownloadResult::Sent, {}});
   window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetProgress(100);
   window_.ShowMessage({kDownloadFinished, "Sent " + std::to_string(writesDone_) +
@@ -180,7 +190,7 @@ void DownloadController::ReportWriteFailure(const FailedWrite& write) {
   const std::string port = PortName();
   const std::string what = DescribeFailedWrite(write, port);
   StopDownload();
-  EndDownload("write_failed", what);
+  EndDownload({DownloadResult::WriteFailed, what, 0, 0, 0, write});
   Disconnect();
   window_.ShowMessage(
       {kWriteFailed, what + " " + std::to_string(writesDone_) + " of " +
@@ -190,18 +200,18 @@ void DownloadController::ReportWriteFailure(const FailedWrite& write) {
                          "again, then load the file and start the download again."});
 }
 
-void DownloadController::EndDownload(const std::string& result, const std::string& reason) {
-  if (observer_ == nullptr) return;
+void DownloadController::EndDownload(DownloadOutcome outcome) {
   const auto duration = std::chrono::steady_clock::now() - startedAt_;
-  observer_->DownloadEnded(
-      *this, {result, reason, writesDone_, link_.BytesSent() - bytesAtStart_,
-              std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()});
+  outcome.bytes = link_.BytesSent() - bytesAtStart_;
+  outcome.writes = writesDone_;
+  outcome.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  for (DownloadObserver* observer : observers_) observer->DownloadEnded(*this, outcome);
 }
 
 void DownloadController::Interrupt(const std::string& reason) {
   if (!DownloadRequested) return;
   StopDownload();
-  EndDownload("interrupted", reason);
+  EndDownload({DownloadResult::Interrupted, reason});
 }
 
 void DownloadController::Disconnect() {

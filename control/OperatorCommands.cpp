@@ -94,20 +94,24 @@ void DownloadController::SelectTarget(int target) {
 }
 
 StartOutcome DownloadController::StartDownload() {
-  if (const std::optional<Message> refusal = DownloadRefusal(generico_.MemoryAreas)) {
-    window_.ShowMessage(*refusal);
-    return StartOutcome::Refused;
-  }
-  // Every board on record: nothing goes out that the observer could not note.
-  if (observer_ != nullptr && !observer_->DownloadStarting(*this)) return StartOutcome::Refused;
   bytesAtStart_ = link_.BytesSent();
   startedAt_ = std::chrono::steady_clock::now();
+  writesDone_ = 0;
+  if (const std::optional<Message> refusal = DownloadRefusal(generico_.MemoryAreas)) {
+    window_.ShowMessage(*refusal);
+    EndDownload({DownloadResult::Refused, refusal->InOneLine()});
+    return StartOutcome::Refused;
+  }
+  // Every board on record: nothing goes out that an observer could not note.
+  // The observer that refused has said why; the download has no end.
+  for (DownloadObserver* observer : observers_) {
+    if (!observer->DownloadStarting(*this)) return StartOutcome::Refused;
+  }
   const int modem = profile_.modemTarget;
   plan_ = PlanDownload(generico_, modem, profile_);
   nextWrite_ = 0;
   tick_ = 0;
   writesPlanned_ = static_cast<std::int64_t>(plan_.Writes().size());
-  writesDone_ = 0;
   lastWrite_ = {};
   progressShown_ = 0;
   window_.SetProgress(0);

@@ -21,6 +21,9 @@ struct Message {
   std::string details;
   MessageIcon icon = MessageIcon::None;
   Details layout = Details::Paragraphs;
+
+  // The box in one line, as a reason on record: "text: details".
+  std::string InOneLine() const { return details.empty() ? text : text + ": " + details; }
 };
 
 enum class WindowTimer {

@@ -27,9 +27,10 @@ RunTally::Verdict RunTally::Result() const {
 
 std::string DescribeUnrecorded(const RunTally::Unrecorded& board) {
   const SlotOutcome& outcome = board.outcome;
-  const std::string what = outcome.Sent()                              ? "sent, but "
-                           : outcome.result == slot_result::kLogFailed ? "nothing sent: "
-                                                                       : outcome.result + ", and ";
+  const std::string what = outcome.Sent() ? "sent, but "
+                           : outcome.result == DownloadResult::NotRecorded
+                               ? "nothing sent: "
+                               : std::string(ResultWord(outcome.result)) + ", and ";
   return "slot " + std::to_string(board.slot) + ", round " + std::to_string(board.round) +
          (board.board.empty() ? "" : " (board " + board.board + ")") + ": " + what +
          outcome.recordFailure;

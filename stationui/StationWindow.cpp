@@ -265,7 +265,8 @@ void StationWindow::ShowRecentDownloads() {
   for (const LogRecord& record : RecentDownloads(log_->Path(), kRecentDownloads)) {
     auto* item = new QListWidgetItem(Q(DescribeRecentDownload(record)), recent_);
     item->setToolTip(record.reason.empty() ? item->text() : Q(record.reason));
-    if (record.event == LogRecord::Event::End && record.result != slot_result::kSent) {
+    if (record.event == LogRecord::Event::End &&
+        record.result != ResultWord(DownloadResult::Sent)) {
       item->setForeground(QColor(160, 0, 0));
     }
   }

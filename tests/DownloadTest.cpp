@@ -321,24 +321,24 @@ class RecordingObserver : public DownloadObserver {
     starts.push_back(controller.Link().BytesSent());
     return allow;
   }
-  void DownloadEnded(const DownloadController&, const DownloadEnding& ending) override {
+  void DownloadEnded(const DownloadController&, const DownloadOutcome& ending) override {
     endings.push_back(ending);
   }
   bool allow = true;
   std::vector<std::int64_t> starts;  // bytes the link had sent when told
-  std::vector<DownloadEnding> endings;
+  std::vector<DownloadOutcome> endings;
 };
 
 TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
   RecordingObserver observer;
-  controller.SetObserver(&observer);
+  controller.AddObserver(&observer);
   OpenFile({S2(0x8000, {0xAB})});
   const std::int64_t before = link.BytesSent();
   Start();
   TickUntilIdle();
   ASSERT_EQ(observer.starts, std::vector<std::int64_t>{before});  // before FrameB
   ASSERT_EQ(observer.endings.size(), 1u);
-  EXPECT_EQ(observer.endings[0].result, "sent");
+  EXPECT_EQ(ResultWord(observer.endings[0].result), "sent");
   EXPECT_EQ(observer.endings[0].writes, 12);
   EXPECT_EQ(observer.endings[0].bytes, static_cast<std::int64_t>(Flatten(link.writes).size()));
 
@@ -347,7 +347,7 @@ TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
   link.failFromWrite = 3;
   TickUntilIdle();
   ASSERT_EQ(observer.endings.size(), 2u);
-  EXPECT_EQ(observer.endings[1].result, "write_failed");
+  EXPECT_EQ(ResultWord(observer.endings[1].result), "write_failed");
   EXPECT_NE(observer.endings[1].reason.find("did not take"), std::string::npos);
   EXPECT_EQ(observer.endings[1].writes, 4);
 }
@@ -355,7 +355,7 @@ TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
 TEST_F(Download, NothingIsSentWhenTheObserverCannotRecordTheStart) {
   RecordingObserver observer;
   observer.allow = false;
-  controller.SetObserver(&observer);
+  controller.AddObserver(&observer);
   OpenFile({S2(0x8000, {0xAB})});
   link.writes.clear();
   EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
@@ -364,9 +364,26 @@ TEST_F(Download, NothingIsSentWhenTheObserverCannotRecordTheStart) {
   EXPECT_TRUE(observer.endings.empty());
 }
 
+// A refused image ends as refused, with the box in one line, and never began:
+// no start was asked of the observer.
+TEST_F(Download, ARefusedImageEndsAsRefusedWithoutAStart) {
+  RecordingObserver observer;
+  controller.AddObserver(&observer);
+  OpenFile(mot::Run(0xFD00, 0xFD40, 16));  // area 1 without area 0
+  EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
+  EXPECT_TRUE(observer.starts.empty());
+  ASSERT_EQ(observer.endings.size(), 1u);
+  EXPECT_EQ(observer.endings[0].result, DownloadResult::Refused);
+  EXPECT_EQ(observer.endings[0].reason,
+            "Scaricamento non possibile: aree dell'immagine non consecutive: An area before a "
+            "present area is absent, so the programmer would receive the rows and packets of the "
+            "wrong areas. Nothing was sent.");
+  EXPECT_EQ(observer.endings[0].writes, 0);
+}
+
 TEST_F(Download, AnInterruptedDownloadStopsAndIsRecordedSo) {
   RecordingObserver observer;
-  controller.SetObserver(&observer);
+  controller.AddObserver(&observer);
   OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
   Start();
   for (int tick = 0; tick < 20; ++tick) controller.Tick();
@@ -376,7 +393,7 @@ TEST_F(Download, AnInterruptedDownloadStopsAndIsRecordedSo) {
   controller.Tick();
   EXPECT_EQ(link.writes.size(), writes);
   ASSERT_EQ(observer.endings.size(), 1u);
-  EXPECT_EQ(observer.endings[0].result, "interrupted");
+  EXPECT_EQ(ResultWord(observer.endings[0].result), "interrupted");
   EXPECT_EQ(observer.endings[0].reason, "Ctrl-C");
 }
 

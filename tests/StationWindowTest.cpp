@@ -367,7 +367,7 @@ TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
 TEST_F(StationWindowTest, SixteenSlotsFitTheScreenAtEveryScale) {
   for (int n = 0; n < 16; ++n) ports.push_back("/dev/ttyUSB" + std::to_string(n));
   Open();
-  Tile(16)->ShowOutcome({"write_failed", "/dev/ttyUSB15 did not take packet 12", 0, 0, 0});
+  Tile(16)->ShowOutcome({{DownloadResult::WriteFailed, "/dev/ttyUSB15 did not take packet 12"}});
   Tile(16)->SetCounts(999, 99);
   Tile(15)->ShowState(SlotState::Identifying);
   struct Scale {

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "control/ExitStatus.h"
 #include "log/DownloadLog.h"
 #include "log/DownloadRecorder.h"
 #include "serial/SerialLink.h"
@@ -222,7 +223,7 @@ void frmSchermataPrincipale::Load(SerialLink& link) {
                      "starts.",
                  MessageIcon::Exclamation});
   };
-  controller_->SetObserver(recorder_.get());
+  controller_->AddObserver(recorder_.get());
   WireHandlers();
   controller_->Load();
   // Fix the window to its client area and menu bar.
@@ -254,7 +255,7 @@ void frmSchermataPrincipale::OpenCommand() {
 }
 
 int frmSchermataPrincipale::ExitStatus() const {
-  return !unloadReason_ || *unloadReason_ == EndReason::Exit ? 0 : 3;
+  return !unloadReason_ || *unloadReason_ == EndReason::Exit ? kExitOk : kExitNoProgrammer;
 }
 
 void frmSchermataPrincipale::ShowMessage(const Message& message) {
