@@ -1,10 +1,10 @@
 #include "cli/CaptureCommand.h"
 
 #include "cli/CommandLine.h"
-#include "cli/InterruptWatch.h"
 #include "cli/StagedOutput.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
+#include "control/InterruptWatch.h"
 #include "log/FileIdentity.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"

@@ -2,15 +2,15 @@
 
 #include <csignal>
 
-#include "cli/ArgumentFormat.h"
 #include "cli/CaptureCommand.h"
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
-#include "cli/StationArguments.h"
 #include "cli/StationCommand.h"
 #include "cli/UdevRuleCommand.h"
+#include "control/ArgumentFormat.h"
+#include "station/StationArguments.h"
 
 namespace {
 

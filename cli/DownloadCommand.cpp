@@ -11,9 +11,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
-#include "cli/InterruptWatch.h"
 #include "cli/ProgressPrinter.h"
 #include "control/DownloadController.h"
+#include "control/InterruptWatch.h"
 #include "log/DownloadLog.h"
 #include "log/DownloadRecorder.h"
 #include "log/FileIdentity.h"

@@ -8,34 +8,15 @@
 #include <deque>
 
 #include "cli/CommandLine.h"
-#include "cli/InterruptWatch.h"
-#include "cli/StationPrinter.h"
-#include "serial/WriteRecord.h"
+#include "control/InterruptWatch.h"
 #include "station/RunTally.h"
 #include "station/SerialSlotPort.h"
 #include "station/Station.h"
+#include "station/StationPrinter.h"
 #include "station/StationRecorder.h"
 #include "station/StationStartup.h"
 
 namespace {
-
-int ExitStatusOf(StationStartup::Refusal refusal) {
-  switch (refusal) {
-    case StationStartup::Refusal::None:
-      return kExitOk;
-    case StationStartup::Refusal::Options:
-      return kExitUsage;
-    case StationStartup::Refusal::Firmware:
-      return kExitFile;
-    case StationStartup::Refusal::WrongFirmware:
-      return kExitRefused;
-    case StationStartup::Refusal::Log:
-      return kExitLog;
-    case StationStartup::Refusal::NoSlot:
-      break;
-  }
-  return kExitNoProgrammer;
-}
 
 // Reads whole lines from standard input as they come: each one is a trigger,
 // its text the board's label. The end of the input is told once.
@@ -243,18 +224,6 @@ class StationRun {
 
 }  // namespace
 
-int ExitStatusOf(RunTally::Verdict verdict) {
-  switch (verdict) {
-    case RunTally::Verdict::NotAllOnRecord:
-      return kExitLog;
-    case RunTally::Verdict::SomeFailed:
-      return kExitWriteFailed;
-    case RunTally::Verdict::AllSent:
-      break;
-  }
-  return kExitOk;
-}
-
 int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
   StationStartup startup = PrepareStation(options);
   for (const std::string& line : startup.progress) err << line << '\n';
@@ -263,13 +232,7 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
         << startup.error << "\nNothing was sent.\n";
     return ExitStatusOf(startup.refusal);
   }
-  for (const std::string& warning : startup.firmware->warnings)
-    err << "Warning: " << warning << '\n';
-  err << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
-      << "; log " << startup.log->Path() << '\n';
-  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
-    err << "Warning: " << problem << ".\n";
-  }
+  for (const std::string& line : StartupSummary(startup)) err << line << '\n';
 
   // Before the slots' threads start, so that they inherit the held signals.
   InterruptWatch interrupts;

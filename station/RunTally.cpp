@@ -1,5 +1,7 @@
 #include "station/RunTally.h"
 
+#include "control/ExitStatus.h"
+
 void RunTally::RoundStarted(int round, const std::string& board) {
   round_ = round;
   board_ = board;
@@ -34,4 +36,16 @@ std::string DescribeUnrecorded(const RunTally::Unrecorded& board) {
   return "slot " + std::to_string(board.slot) + ", round " + std::to_string(board.round) +
          (board.board.empty() ? "" : " (board " + board.board + ")") + ": " + what +
          outcome.recordFailure;
+}
+
+int ExitStatusOf(RunTally::Verdict verdict) {
+  switch (verdict) {
+    case RunTally::Verdict::NotAllOnRecord:
+      return kExitLog;
+    case RunTally::Verdict::SomeFailed:
+      return kExitWriteFailed;
+    case RunTally::Verdict::AllSent:
+      break;
+  }
+  return kExitOk;
 }

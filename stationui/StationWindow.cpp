@@ -11,13 +11,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/CommandLine.h"
-#include "cli/StationCommand.h"
-#include "cli/StationPrinter.h"
+#include "control/ExitStatus.h"
 #include "control/HeadlessWindow.h"
 #include "control/ImageRead.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
+#include "station/StationPrinter.h"
 #include "stationui/ElidedLabel.h"
 #include "stationui/RecentDownloads.h"
 #include "stationui/ScanField.h"

@@ -1,4 +1,4 @@
-#include "cli/StationPrinter.h"
+#include "station/StationPrinter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
