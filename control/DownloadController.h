@@ -29,7 +29,6 @@ inline constexpr int AwaitIdentity = 1;  // read and check the reply to "V"
 inline constexpr int SendDefaultRow = 2;
 }  // namespace step
 
-inline constexpr int kBlinkInterval = 500;  // "Attendere prego" is shown for one, hidden the next
 inline constexpr Rgb kDarkRed{150, 0, 0};
 inline constexpr Rgb kGreen{0, 150, 0};
 
@@ -110,7 +109,8 @@ class DownloadController {
   std::string PortSettings;
   std::string PortPath;
   int DownloadStep = step::ProbePort;
-  int NextPortIndex = 0;  // only grows during a search: a port is never tried twice
+  int NextPortIndex = 0;              // only grows during a search: a port is never tried twice
+  std::vector<std::string> LstPorts;  // the ports found ("COM3"), in the order they are tried
   std::string ImageFileName;
   bool BlinkPhase = false;
   std::int32_t SelectedTarget = 0;  // the profile's target step x TargetId

@@ -42,8 +42,9 @@ void DownloadController::Tick() {
 }
 
 void DownloadController::ProbePort() {
-  if (NextPortIndex < window_.PortCount()) {
-    PortPath = "\\\\.\\" + window_.PortEntry(NextPortIndex);
+  const int ports = static_cast<int>(LstPorts.size());
+  if (NextPortIndex < ports) {
+    PortPath = "\\\\.\\" + LstPorts[static_cast<std::size_t>(NextPortIndex)];
     if (!link_.OpenPort(PortPath, PortSettings)) {
       // First why, in the port module's own words; then what follows.
       const Message notAvailable{PortPath + " Not available!",
@@ -73,10 +74,9 @@ void DownloadController::ProbePort() {
     return;
   }
   window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
-  const int ports = window_.PortCount();
   std::string details = "No serial port was found. Check that the programmer is plugged in.";
   if (ports == 1) {
-    details = "The only serial port, " + link_.DescribePort("\\\\.\\" + window_.PortEntry(0)) +
+    details = "The only serial port, " + link_.DescribePort("\\\\.\\" + LstPorts.front()) +
               ", did not answer as the programmer.";
   } else if (ports > 1) {
     details = "None of the " + std::to_string(ports) + " serial ports answered as the programmer.";

@@ -34,12 +34,7 @@ class HeadlessWindow : public WindowOperations {
     progress = percent;
     if (onProgress) onProgress(percent);
   }
-  void ClearPorts() override { ports.clear(); }
-  void AppendPort(const std::string& name) override { ports.push_back(name); }
-  int PortCount() const override { return static_cast<int>(ports.size()); }
-  std::string PortEntry(int index) const override {
-    return ports.at(static_cast<std::size_t>(index));
-  }
+  void ShowPorts(const std::vector<std::string>& found) override { ports = found; }
   void Unload(EndReason reason) override;
 
   TimerState& Timer(WindowTimer timer) {

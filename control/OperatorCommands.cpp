@@ -40,12 +40,13 @@ void DownloadController::Load() {
 
 void DownloadController::ListPorts(PortDiscovery& discovery) {
   for (int port = 1; port <= PortDiscovery::kHighestPort; ++port) {
-    if (discovery.PortExists(port)) window_.AppendPort("COM" + std::to_string(port));
+    if (discovery.PortExists(port)) LstPorts.push_back("COM" + std::to_string(port));
   }
+  window_.ShowPorts(LstPorts);
 }
 
 void DownloadController::Connect(PortDiscovery& discovery) {
-  window_.ClearPorts();
+  LstPorts.clear();
   // Enabled again only when a failed write has closed the port.
   window_.SetEnabled(WindowControl::ConnectButton, false);
   discovery.Refresh();

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "control/DownloadController.h"
+#include "control/TimedWindow.h"
 #include "prepare/Generico.h"
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
-#include "station/SlotWindow.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -42,10 +42,11 @@ class Slot::Worker : private DownloadObserver {
       return;
     }
     generico_ = std::make_unique<Generico>();
-    window_ = std::make_unique<SlotWindow>();
+    window_ = std::make_unique<TimedWindow>();
     controller_ = std::make_unique<DownloadController>(*generico_, *port_.link, *window_);
     controller_->AddObserver(this);
-    window_->onTick = [this] { controller_->Tick(); };
+    // Each slot keeps its own beat, on its own thread.
+    window_->OnTicks([this] { controller_->Tick(); });
     window_->onProgress = [this](int percent) {
       if (!sending_) return;
       const int slot = slot_.number_;
@@ -167,7 +168,7 @@ class Slot::Worker : private DownloadObserver {
 
   SlotPort port_;
   std::unique_ptr<Generico> generico_;
-  std::unique_ptr<SlotWindow> window_;
+  std::unique_ptr<TimedWindow> window_;
   std::unique_ptr<DownloadController> controller_;
   SlotRound round_;
   SlotState state_ = SlotState::Waiting;
