@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/WindowOperations.h"
+#include "prepare/ProgrammerProfile.h"
 
 // A window without a screen: it keeps what it was asked to show and the state
 // of its controls and timers, for the command-line front end and the tests.
@@ -51,8 +52,8 @@ class HeadlessWindow : public WindowOperations {
   std::function<void(int)> onProgress;
 
   std::vector<Message> messages;
-  TimerState checkConnection{false, 100};
-  TimerState blinkAttendere{false, 500};
+  TimerState checkConnection{false, kQz20Programmer.probeIntervalMs};
+  TimerState blinkAttendere{false, kBlinkInterval};
   std::map<WindowControl, bool> enabled{{WindowControl::ConnectButton, true},
                                         {WindowControl::StartButton, false},
                                         {WindowControl::FileMenu, false},
