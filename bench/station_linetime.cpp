@@ -69,14 +69,15 @@ int main(int argc, char* argv[]) {
   StationListener listener;
   listener.slotEnded = [&](int slot, const SlotOutcome& outcome) { outcomes[slot] = outcome; };
   listener.roundEnded = [&](int) { QCoreApplication::quit(); };
-  Station station(setups, firmware, ports, [](const SlotRecord&, std::string&) { return true; },
-                  listener);
+  Station station(
+      setups, firmware, ports, [](const SlotRecord&, std::string&) { return true; }, listener);
 
   const double cpuBefore = CpuSeconds();
   const auto began = std::chrono::steady_clock::now();
   QTimer::singleShot(0, [&] { station.StartRound({}); });
   QCoreApplication::exec();
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   const double cpu = CpuSeconds() - cpuBefore;
 
   double worstRatio = 0;
@@ -88,17 +89,20 @@ int main(int argc, char* argv[]) {
     const double ratio = timing.downloadMs / timing.idealMs;
     worstRatio = std::max(worstRatio, ratio);
     worstP99 = std::max(worstP99, timing.gapP99Ms);
-    std::printf("slot %2d  %-5s  download %7.0f ms  ideal %7.0f ms  %+6.2f %%  gap median %5.2f "
-                "p99 %6.2f max %6.2f ms\n",
-                slot, outcomes[slot].result.c_str(), timing.downloadMs, timing.idealMs,
-                (ratio - 1) * 100, timing.gapMedianMs, timing.gapP99Ms, timing.gapMaxMs);
+    std::printf(
+        "slot %2d  %-5s  download %7.0f ms  ideal %7.0f ms  %+6.2f %%  gap median %5.2f "
+        "p99 %6.2f max %6.2f ms\n",
+        slot, ResultWord(outcomes[slot].result), timing.downloadMs, timing.idealMs,
+        (ratio - 1) * 100, timing.gapMedianMs, timing.gapP99Ms, timing.gapMaxMs);
   }
-  std::printf("worst slot %+.2f %% of its ideal (goal within 1 %%), worst p99 gap %.2f ms "
-              "(goal <= 25)\n",
-              (worstRatio - 1) * 100, worstP99);
-  std::printf("round wall %.2f s = %.3f x one slot's ideal (goal <= 1.02); the round includes "
-              "identification (two 100 ms ticks and the read)\n",
-              wall, wall * 1000 / idealMs);
+  std::printf(
+      "worst slot %+.2f %% of its ideal (goal within 1 %%), worst p99 gap %.2f ms "
+      "(goal <= 25)\n",
+      (worstRatio - 1) * 100, worstP99);
+  std::printf(
+      "round wall %.2f s = %.3f x one slot's ideal (goal <= 1.02); the round includes "
+      "identification (two 100 ms ticks and the read)\n",
+      wall, wall * 1000 / idealMs);
   std::printf("CPU %.2f s of %.2f s wall: %.1f %% of one core (goal <= 10 %%)\n", cpu, wall,
               cpu / wall * 100);
   return 0;

@@ -1,10 +1,10 @@
 #include "cli/CaptureCommand.h"
 
 #include "cli/CommandLine.h"
-#include "cli/InterruptWatch.h"
 #include "cli/StagedOutput.h"
 #include "control/DownloadController.h"
 #include "control/HeadlessWindow.h"
+#include "control/InterruptWatch.h"
 #include "log/FileIdentity.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
@@ -37,8 +37,12 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
   CaptureSerialLink link(output.WritePath());
   HeadlessWindow window;
   DownloadController controller(generico, link, window);
+  std::optional<DownloadOutcome> ending;
+  DownloadEvents events;
+  events.ended = [&](const DownloadOutcome& outcome) { ending = outcome; };
+  controller.AddObserver(&events);
   controller.Load();
-  if (!link.OpenPort(kCapturePort, kLineSettings)) {
+  if (!link.OpenPort(kCapturePort, std::string(kQz20Programmer.lineSettings))) {
     err << "qz20-cli capture: cannot write " << options.output << " (" << link.Error() << ")\n";
     return kExitOutput;
   }
@@ -57,7 +61,7 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
 
   // The download always ends within its planned ticks; the bound only keeps a
   // fault from looping.
-  const std::int64_t tickLimit = PlanDownload(generico, device::kTargetCount - 1).ticks + 16;
+  const std::int64_t tickLimit = PlanDownload(generico, kQz20Programmer.modemTarget).Ticks() + 16;
   std::int64_t tick = 0;
   int signal = 0;
   while (window.checkConnection.enabled && tick < tickLimit && (signal = interrupts.Take()) == 0) {
@@ -76,8 +80,8 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
         << (output.Staged() ? " was left as it was.\n" : " holds an incomplete capture.\n");
     return kExitSignalBase + signal;
   }
-  const Message& last = window.messages.back();
-  if (last.text != kDownloadFinished) {
+  if (!ending || !ending->Sent()) {
+    const Message& last = window.messages.back();
     err << last.text << '\n' << last.details << '\n';
     return kExitWriteFailed;
   }
@@ -87,7 +91,7 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
     return kExitOutput;
   }
   err << "Download terminato: " << link.BytesWritten() << " bytes in " << tick << " ticks ("
-      << tick * kDownloadInterval / 1000.0 << " s at " << kDownloadInterval << " ms) written to "
-      << options.output << '\n';
+      << tick * kQz20Programmer.downloadIntervalMs / 1000.0 << " s at "
+      << kQz20Programmer.downloadIntervalMs << " ms) written to " << options.output << '\n';
   return kExitOk;
 }

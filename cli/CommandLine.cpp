@@ -2,17 +2,17 @@
 
 #include <csignal>
 
-#include "cli/ArgumentFormat.h"
 #include "cli/CaptureCommand.h"
 #include "cli/DatabaseCommand.h"
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
-#include "cli/StationArguments.h"
 #include "cli/StationCommand.h"
 #include "cli/UdevRuleCommand.h"
 #include "cli/UploadCommand.h"
+#include "control/ArgumentFormat.h"
+#include "station/StationArguments.h"
 
 namespace {
 

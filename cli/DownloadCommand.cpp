@@ -13,9 +13,9 @@
 #include "central/Database.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
-#include "cli/InterruptWatch.h"
 #include "cli/ProgressPrinter.h"
 #include "control/DownloadController.h"
+#include "control/InterruptWatch.h"
 #include "log/DownloadLog.h"
 #include "log/DownloadRecorder.h"
 #include "log/FileIdentity.h"
@@ -54,18 +54,6 @@ int CheckPort(const std::string& port, PortTable& table, std::ostream& err) {
       << std::strerror(reason)
       << ". Check the name of the device and that the programmer is plugged in.\n";
   return kExitNoProgrammer;
-}
-
-int ExitStatusFor(EndReason reason) {
-  return reason == EndReason::Exit ? kExitOk : kExitNoProgrammer;
-}
-
-// The bytes a download of the plan puts on the wire, FrameB included.
-std::int64_t PlannedBytes(const Generico& generico, const DownloadPlan& plan) {
-  return static_cast<std::int64_t>(generico.FrameB.size()) +
-         static_cast<std::int64_t>(plan.defaultRows.size() + plan.rows.size()) * kRowLength +
-         plan.packets * device::kPacketSize +
-         plan.frameAWrites * static_cast<std::int64_t>(generico.FrameA.size());
 }
 
 struct DownloadProgress {
@@ -151,7 +139,10 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   }
   SerialPort link(table);
   DownloadController controller(generico, link, window);
-  controller.SetObserver(&recorder);
+  DownloadEvents events;
+  // The recorder first: an end goes on record before anything else is done.
+  controller.AddObserver(&recorder);
+  controller.AddObserver(&events);
   window.OnTicks([&] { controller.Tick(); }, [&] { controller.BlinkTick(); });
 
   int exitStatus = kExitNoProgrammer;
@@ -168,14 +159,13 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     exitStatus = status;
     QCoreApplication::exit(status);
   };
-  window.onUnload = [&](EndReason reason) { finish(ExitStatusFor(reason)); };
   bool endNotRecorded = false;
   recorder.onFailure = [&](const RecordFailure& failure) {
     progress.Finish();
     ReportLogFailure(failure, logNeed, err);
     if (logNeed == DownloadRecorder::LogNeed::BestEffort) return;
     if (failure.refused) {
-      finish(kExitLog);  // no box follows a start the log refused
+      finish(kExitLog);  // a download the log refused has no end
     } else {
       endNotRecorded = true;
     }
@@ -184,32 +174,27 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     progress.Finish();
     err << notice << '\n';
   };
-  window.onMessage = [&](const Message& message) {
-    if (message.text == kDownloadFinished) {
-      finish(kExitOk);
-    } else if (message.text == kReadFailed) {
-      finish(kExitFile);
-    } else if (message.text == kWriteFailed) {
-      finish(kExitWriteFailed);
-    } else if (message.text == kDownloadRefused || message.text == kDownloadEmpty) {
-      finish(kExitRefused);
-    }
-  };
-  // Identification enables the File menu: then load the file and start, as
-  // an operator would, once the tick that identified the programmer is over.
+  events.ended = [&](const DownloadOutcome& outcome) { finish(ExitStatusOf(outcome.result)); };
+  // Once the programmer answered, load the file and start, as an operator
+  // would, once the tick that identified the programmer is over.
   bool started = false;
-  window.onEnabled = [&](WindowControl control, bool enabled) {
-    if (control != WindowControl::FileMenu || !enabled || started) return;
+  events.identified = [&](const std::optional<DownloadOutcome>& failure) {
+    if (failure) {
+      finish(ExitStatusOf(failure->result));
+      return;
+    }
+    if (started) return;
     started = true;
     QTimer::singleShot(0, [&] {
-      if (finished ||
-          recorder.OpenLoaded(controller, options.firmware, std::move(firmware)).status !=
-              kImageReadLoaded) {
+      if (finished) return;
+      if (recorder.OpenLoaded(controller, options.firmware, std::move(firmware)).status !=
+          kImageReadLoaded) {
+        finish(kExitFile);
         return;
       }
-      const DownloadPlan plan = PlanDownload(generico, device::kTargetCount - 1);
+      const DownloadPlan plan = PlanDownload(generico, kQz20Programmer.modemTarget);
       bytesAtStart = link.BytesWritten();
-      bytesPlanned = PlannedBytes(generico, plan);
+      bytesPlanned = plan.ByteCount();
       progress.Start(plan.Milliseconds());
       controller.StartDownload();
     });
@@ -217,6 +202,8 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   // A signal is taken between two ticks: the write of the last one is whole.
   interrupts.OnSignal([&](int signal) {
     if (finished) return;
+    // The signal's status, whatever the end of the download says.
+    finish(kExitSignalBase + signal);
     // The end record says "interrupted", and how far the download got.
     controller.Interrupt(std::string(SignalName(signal)) +
                          ": the programmer holds a partial image");
@@ -227,7 +214,6 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     ReportInterruption(
         signal, {controller.WritesDone(), controller.WritesPlanned(), bytesSent, bytesPlanned},
         err);
-    finish(kExitSignalBase + signal);
   });
 
   // The central record takes the records in the background; a download never

@@ -16,8 +16,7 @@
 
 namespace {
 
-// Downloads started from the window always concern the last target, "Modem".
-constexpr int kWindowTarget = device::kTargetCount - 1;
+constexpr const ProgrammerProfile& kProgrammer = kQz20Programmer;
 
 std::string Sha256(const std::vector<std::uint8_t>& data) {
   const QByteArray digest = QCryptographicHash::hash(
@@ -43,7 +42,7 @@ std::string Seconds(std::int64_t milliseconds) {
 
 std::vector<std::string> Warnings(const ImageReadResult& result, const DownloadPlan& plan) {
   std::vector<std::string> warnings = DescribeDropped(result.dropped);
-  if (!plan.leadingAreas) {
+  if (!plan.LeadingAreas()) {
     warnings.push_back(
         "The present areas are not the leading ones (an area before a present one is "
         "absent): a download of this image is refused.");
@@ -86,13 +85,13 @@ void PrintJson(const std::string& fileName, const Generico& generico, const Imag
   QJsonObject report;
   report["file"] = QString::fromStdString(fileName);
   report["areas"] = areas;
-  report["target"] = plan.target;
-  report["default_rows"] = JsonRows(plan.defaultRows);
-  report["rows"] = JsonRows(plan.rows);
-  report["packets"] = static_cast<qint64>(plan.packets);
-  report["ticks"] = static_cast<qint64>(plan.ticks);
+  report["target"] = plan.Target();
+  report["default_rows"] = JsonRows(plan.RowsSent(PlannedWrite::Kind::DefaultRow));
+  report["rows"] = JsonRows(plan.RowsSent(PlannedWrite::Kind::Row));
+  report["packets"] = static_cast<qint64>(plan.CountOf(PlannedWrite::Kind::Packet));
+  report["ticks"] = static_cast<qint64>(plan.Ticks());
   report["milliseconds"] = static_cast<qint64>(plan.Milliseconds());
-  report["download_allowed"] = plan.leadingAreas;
+  report["download_allowed"] = plan.LeadingAreas();
   report["notes"] = JsonTexts(DescribePadding(result.dropped));
   report["warnings"] = JsonTexts(warnings);
   out << QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString() << '\n';
@@ -107,20 +106,22 @@ void PrintText(const std::string& fileName, const Generico& generico, const Imag
   for (const std::string& area : areas) out << area << '\n';
   for (const std::string& note : DescribePadding(result.dropped)) out << note << '\n';
 
-  out << "\nA download from the window (target " << plan.target << ") sends:\n";
-  const std::uint8_t frameB[] = {device::kFrameBMark, device::kFrameBVersion,
-                                 device::TargetCode(plan.target), 0x00};
-  out << "  FrameB          " << HexText(frameB) << '\n';
-  for (std::size_t row = 0; row < plan.defaultRows.size(); ++row) {
-    out << "  default row " << row << "   " << HexText(plan.defaultRows[row]) << '\n';
+  using Kind = PlannedWrite::Kind;
+  out << "\nA download from the window (target " << plan.Target() << ") sends:\n";
+  for (const PlannedWrite& write : plan.Writes()) {
+    const int index = write.index;
+    if (write.kind == Kind::FrameB) {
+      out << "  FrameB          " << HexText(plan.BytesOf(write)) << '\n';
+    } else if (write.kind == Kind::DefaultRow) {
+      out << "  default row " << index << "   " << HexText(plan.BytesOf(write)) << '\n';
+    } else if (write.kind == Kind::Row) {
+      out << "  row " << index << "           " << HexText(plan.BytesOf(write)) << "  then "
+          << plan.CountOf(Kind::Packet, index) << " packets of area " << index
+          << (plan.CountOf(Kind::FrameA, index) > 0 ? " and FrameA" : "") << '\n';
+    }
   }
-  for (std::size_t row = 0; row < plan.rows.size(); ++row) {
-    out << "  row " << row << "           " << HexText(plan.rows[row]) << "  then "
-        << PageCountOf(generico.MemoryAreas[row].byteCount) * device::kPacketsPerPage
-        << " packets of area " << row << (row == 0 || row == 4 ? " and FrameA" : "") << '\n';
-  }
-  out << "Packets: " << plan.packets << '\n';
-  out << "Ticks: " << plan.ticks << " of " << DownloadPlan::kTickMilliseconds << " ms, "
+  out << "Packets: " << plan.CountOf(Kind::Packet) << '\n';
+  out << "Ticks: " << plan.Ticks() << " of " << plan.TickMilliseconds() << " ms, "
       << Seconds(plan.Milliseconds()) << '\n';
   for (const std::string& warning : warnings) out << "Warning: " << warning << '\n';
 }
@@ -135,7 +136,8 @@ int RunInfo(const InfoOptions& options, Generico& generico, std::ostream& out, s
     err << "errore lettura: " << result.failure.Describe() << '\n';
     return kExitFile;
   }
-  const DownloadPlan plan = PlanDownload(generico, kWindowTarget);
+  // A download from a front end always concerns "Modem".
+  const DownloadPlan plan = PlanDownload(generico, kProgrammer.modemTarget, kProgrammer);
   const std::vector<std::string> warnings = Warnings(result, plan);
   if (options.json) {
     PrintJson(fileName, generico, result, plan, warnings, out);

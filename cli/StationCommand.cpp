@@ -5,39 +5,17 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
-#include <deque>
 
 #include "central/CentralUploader.h"
 #include "central/Database.h"
 #include "cli/CommandLine.h"
-#include "cli/InterruptWatch.h"
-#include "cli/StationPrinter.h"
-#include "serial/WriteRecord.h"
-#include "station/RunTally.h"
+#include "control/InterruptWatch.h"
+#include "station/RoundRunner.h"
 #include "station/SerialSlotPort.h"
-#include "station/Station.h"
-#include "station/StationRecorder.h"
+#include "station/StationPrinter.h"
 #include "station/StationStartup.h"
 
 namespace {
-
-int ExitStatusOf(StationStartup::Refusal refusal) {
-  switch (refusal) {
-    case StationStartup::Refusal::None:
-      return kExitOk;
-    case StationStartup::Refusal::Options:
-      return kExitUsage;
-    case StationStartup::Refusal::Firmware:
-      return kExitFile;
-    case StationStartup::Refusal::WrongFirmware:
-      return kExitRefused;
-    case StationStartup::Refusal::Log:
-      return kExitLog;
-    case StationStartup::Refusal::NoSlot:
-      break;
-  }
-  return kExitNoProgrammer;
-}
 
 // Reads whole lines from standard input as they come: each one is a trigger,
 // its text the board's label. The end of the input is told once.
@@ -79,118 +57,66 @@ class LineTrigger {
   std::string pending_;
 };
 
-// The rounds of one run of the command.
+// One run of the command: the round runner, driven by standard input, the
+// programmers plugged in again and the signals, shown by the printer.
 class StationRun {
  public:
-  StationRun(const StationOptions& options, std::vector<SlotSetup> slots,
+  StationRun(const StationOptions& options, const std::vector<SlotSetup>& slots,
              std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
              const std::string& station, StationPrinter& printer)
       : options_(options),
         printer_(printer),
-        log_(log),
-        recorder_(log, firmware, station),
-        tally_(static_cast<int>(slots.size())),
-        station_(slots, firmware, MakeSerialSlotPort, recorder_.AsSlotRecorder(), Listener()) {}
+        // Without --repeat, one round.
+        runner_(slots, std::move(firmware), log, MakeSerialSlotPort,
+                {options.repeat ? options.rounds : 1, options.repeat}, Listener(), station) {}
 
   int Run(InterruptWatch& interrupts) {
     interrupts.OnSignal([this](int signal) { OnSignal(signal); });
     if (!options_.repeat) {
-      Start(options_.board, {});
+      runner_.Trigger(options_.board);
     } else {
       // Every round waits for its trigger: the first as every later one.
-      station_.WatchReplugs([this](int slot) { Trigger({}, {slot}); },
-                            [this](int slot) { Unplugged(slot); });
-      stdin_ = std::make_unique<LineTrigger>([this](const std::string& line) { Trigger(line, {}); },
-                                             [this] { InputEnded(); });
-      if (!options_.board.empty()) Trigger(options_.board, {});
+      stdin_ = std::make_unique<LineTrigger>(
+          [this](const std::string& line) { runner_.Trigger(line); }, [this] { InputEnded(); });
+      if (!options_.board.empty()) runner_.Trigger(options_.board);
       WaitForTrigger();
     }
     QCoreApplication::exec();
-    if (options_.repeat || !tally_.NotOnRecord().empty()) printer_.RunEnded(tally_);
-    if (signal_ != 0 && aborted_) return kExitSignalBase + signal_;
-    return ExitStatusOf(tally_.Result());
+    const RunTally& tally = runner_.Tally();
+    if (options_.repeat || !tally.NotOnRecord().empty()) printer_.RunEnded(tally);
+    return runner_.ExitStatus();
   }
 
  private:
-  StationListener Listener() {
-    StationListener listener;
+  RoundRunner::Listener Listener() {
+    RoundRunner::Listener listener;
     listener.roundStarted = [this](int round, const std::vector<int>& slots,
                                    const std::string& board) {
-      tally_.RoundStarted(round, board);
       printer_.RoundStarted(round, slots, board);
     };
-    listener.slotState = [this](int slot, SlotState state) {
-      TellLogNotice();
-      printer_.SlotState(slot, state);
-    };
+    listener.slotState = [this](int slot, SlotState state) { printer_.SlotState(slot, state); };
     listener.slotProgress = [this](int slot, int percent) { printer_.SlotProgress(slot, percent); };
     listener.slotEnded = [this](int slot, const SlotOutcome& outcome) {
-      tally_.SlotEnded(slot, outcome);
-      TellLogNotice();
       printer_.SlotEnded(slot, outcome);
     };
-    listener.roundEnded = [this](int round) { RoundEnded(round); };
+    listener.roundEnded = [this](int round, const std::vector<SlotOutcome>& outcomes) {
+      printer_.RoundEnded(round, outcomes);
+    };
+    listener.logNotice = [this](const std::string& notice) {
+      printer_.Note("log_reopened", notice);
+    };
+    listener.unplugged = [this](int slot) { Unplugged(slot); };
+    listener.waiting = [this] { WaitForTrigger(); };
+    listener.runEnded = [] { QCoreApplication::quit(); };
     return listener;
-  }
-
-  void Start(const std::string& board, std::vector<int> slots) {
-    if (slots.empty()) {
-      station_.StartRound(board);
-    } else {
-      station_.StartRound(board, slots);
-    }
-  }
-
-  // The slots write their records on their own threads; a new log begun at
-  // the log's path is told here, once, on the station's.
-  void TellLogNotice() {
-    if (const std::optional<std::string> notice = log_.TakeNotice()) {
-      printer_.Note("log_reopened", *notice);
-    }
-  }
-
-  // A trigger while a round runs waits for it to end.
-  void Trigger(const std::string& board, std::vector<int> slots) {
-    if (stopping_ || inputEnded_) return;
-    queued_.push_back({board, std::move(slots)});
-    if (!station_.RoundRunning()) StartQueued();
-  }
-
-  void StartQueued() {
-    if (queued_.empty()) return;
-    const Queued next = queued_.front();
-    queued_.pop_front();
-    Start(next.board, next.slots);
-  }
-
-  void RoundEnded(int round) {
-    std::vector<SlotOutcome> outcomes;
-    for (int slot = 1; slot <= station_.SlotCount(); ++slot) {
-      outcomes.push_back(station_.LastOutcome(slot));
-    }
-    printer_.RoundEnded(round, outcomes);
-    tally_.RoundEnded();
-    const bool enough = options_.rounds > 0 && tally_.Rounds() >= options_.rounds;
-    if (!options_.repeat || stopping_ || enough) {
-      QCoreApplication::quit();
-      return;
-    }
-    if (!queued_.empty()) {
-      StartQueued();
-    } else if (inputEnded_) {
-      QCoreApplication::quit();
-    } else {
-      WaitForTrigger();
-    }
   }
 
   // No more lines can come: the rounds already asked for still run, then the
   // run ends as at its last round.
   void InputEnded() {
-    inputEnded_ = true;
     printer_.Note("input_ended",
                   "Standard input ended: the run ends once the rounds asked for have ended.");
-    if (!station_.RoundRunning() && queued_.empty()) QCoreApplication::quit();
+    runner_.TriggersEnded();
   }
 
   void WaitForTrigger() {
@@ -200,47 +126,32 @@ class StationRun {
   }
 
   void Unplugged(int slot) {
-    printer_.Note("unplugged", "Slot " + std::to_string(slot) + " (" + station_.Setup(slot).port +
+    printer_.Note("unplugged", "Slot " + std::to_string(slot) + " (" + runner_.Setup(slot).port +
                                    "): the programmer is unplugged; plugged in again, it starts "
                                    "its slot's round.");
   }
 
   void OnSignal(int signal) {
-    signal_ = signal;
-    if (!station_.RoundRunning()) {
-      QCoreApplication::quit();
-      return;
+    switch (runner_.Signal(signal)) {
+      case RoundRunner::SignalEffect::EndNow:
+        QCoreApplication::quit();
+        break;
+      case RoundRunner::SignalEffect::EndAfterRound:
+        printer_.Note("stopping", std::string(SignalName(signal)) +
+                                      ": the running round finishes and reports; again to stop "
+                                      "at once.");
+        break;
+      case RoundRunner::SignalEffect::StopNow:
+        printer_.Note("aborting", std::string(SignalName(signal)) +
+                                      " again: every slot stops at once; the log records it.");
+        break;
     }
-    if (!stopping_) {
-      stopping_ = true;
-      printer_.Note("stopping", std::string(SignalName(signal)) +
-                                    ": the running round finishes and reports; again to stop at "
-                                    "once.");
-      return;
-    }
-    aborted_ = true;
-    printer_.Note("aborting", std::string(SignalName(signal)) +
-                                  " again: every slot stops at once; the log records it.");
-    station_.Abort();
   }
-
-  struct Queued {
-    std::string board;
-    std::vector<int> slots;
-  };
 
   const StationOptions& options_;
   StationPrinter& printer_;
-  DownloadLog& log_;
-  StationRecorder recorder_;
-  RunTally tally_;
-  Station station_;
   std::unique_ptr<LineTrigger> stdin_;
-  std::deque<Queued> queued_;
-  bool inputEnded_ = false;
-  bool stopping_ = false;
-  bool aborted_ = false;
-  int signal_ = 0;
+  RoundRunner runner_;
 };
 
 // The records the central record does not hold at the end of a run are not
@@ -256,18 +167,6 @@ void TellWhatWaits(CentralUploader& central, const std::string& log, StationPrin
 
 }  // namespace
 
-int ExitStatusOf(RunTally::Verdict verdict) {
-  switch (verdict) {
-    case RunTally::Verdict::NotAllOnRecord:
-      return kExitLog;
-    case RunTally::Verdict::SomeFailed:
-      return kExitWriteFailed;
-    case RunTally::Verdict::AllSent:
-      break;
-  }
-  return kExitOk;
-}
-
 int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
   StationStartup startup = PrepareStation(options);
   for (const std::string& line : startup.progress) err << line << '\n';
@@ -276,13 +175,7 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
         << startup.error << "\nNothing was sent.\n";
     return ExitStatusOf(startup.refusal);
   }
-  for (const std::string& warning : startup.firmware->warnings)
-    err << "Warning: " << warning << '\n';
-  err << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
-      << "; log " << startup.log->Path() << '\n';
-  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
-    err << "Warning: " << problem << ".\n";
-  }
+  for (const std::string& line : StartupSummary(startup)) err << line << '\n';
 
   // Before the slots' threads start, so that they inherit the held signals.
   InterruptWatch interrupts;

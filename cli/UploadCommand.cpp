@@ -9,7 +9,7 @@
 #include "central/Database.h"
 #include "central/LogUpload.h"
 #include "cli/CommandLine.h"
-#include "cli/InterruptWatch.h"
+#include "control/InterruptWatch.h"
 #include "log/DownloadLog.h"
 
 namespace {

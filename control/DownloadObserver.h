@@ -1,28 +1,43 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <functional>
+#include <optional>
+
+#include "control/DownloadOutcome.h"
 
 class DownloadController;
 
-// How a download ended, in the words a record keeps: "sent" is the only
-// success, and means what it says: the programmer never confirms.
-struct DownloadEnding {
-  std::string result;  // "sent", "write_failed", "interrupted"
-  std::string reason;  // empty when sent
-  std::int64_t writes = 0;
-  std::int64_t bytes = 0;
-  std::int64_t durationMs = 0;
-};
-
-// Told when a download starts and ends, so that every board goes on record.
+// Told what becomes of the search for the programmer and of each download,
+// as outcomes: so that every board goes on record, and so that a front end
+// learns what happened without reading the texts meant for the operator.
 class DownloadObserver {
  public:
   virtual ~DownloadObserver() = default;
-  // Before the first write of the download (FrameB). Returning false stops
-  // it there: nothing is sent.
-  virtual bool DownloadStarting(const DownloadController& controller) = 0;
-  // After its last write, whatever the outcome.
-  virtual void DownloadEnded(const DownloadController& controller,
-                             const DownloadEnding& ending) = 0;
+  // The search for the programmer ended: it answered when `failure` is empty,
+  // else why not (no programmer, port error), and the window unloads.
+  virtual void Identified(const DownloadController& /*controller*/,
+                          const std::optional<DownloadOutcome>& /*failure*/) {}
+  // Before the first write of a download (FrameB). Returning false stops it
+  // there: nothing is sent.
+  virtual bool DownloadStarting(const DownloadController& /*controller*/) { return true; }
+  // How a download ended: after its last write, or refused before its first.
+  virtual void DownloadEnded(const DownloadController& /*controller*/,
+                             const DownloadOutcome& /*outcome*/) {}
+};
+
+// An observer that hands the search's and the downloads' ends on, for a front
+// end that reacts to them where it stands.
+class DownloadEvents : public DownloadObserver {
+ public:
+  std::function<void(const std::optional<DownloadOutcome>& failure)> identified;
+  std::function<void(const DownloadOutcome& outcome)> ended;
+
+  void Identified(const DownloadController& /*controller*/,
+                  const std::optional<DownloadOutcome>& failure) override {
+    if (identified) identified(failure);
+  }
+  void DownloadEnded(const DownloadController& /*controller*/,
+                     const DownloadOutcome& outcome) override {
+    if (ended) ended(outcome);
+  }
 };

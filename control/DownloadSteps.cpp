@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kDefaultRowsSent = 4;  // rows 0 to 3; row 4 of a default table is never sent
-
 // RAII flag that keeps ticks from nesting.
 class TickGuard {
  public:
@@ -35,19 +33,8 @@ void DownloadController::Tick() {
       AwaitIdentity();
       break;
     case step::SendDefaultRow:
-      SendDefaultRow();
-      break;
-    case step::DefaultRowPause:
-      DefaultRowPause();
-      break;
-    case step::SendTableRow:
-      SendTableRow();
-      break;
-    case step::SendPacket:
-      SendPacket();
-      break;
-    case step::FinishDownload:
-      FinishDownload();
+      // The resting state, until a download is requested.
+      if (DownloadRequested) DownloadTick();
       break;
     default:
       break;
@@ -55,52 +42,63 @@ void DownloadController::Tick() {
 }
 
 void DownloadController::ProbePort() {
-  if (NextPortIndex < window_.PortCount()) {
-    PortPath = "\\\\.\\" + window_.PortEntry(NextPortIndex);
+  const int ports = static_cast<int>(LstPorts.size());
+  if (NextPortIndex < ports) {
+    PortPath = "\\\\.\\" + LstPorts[static_cast<std::size_t>(NextPortIndex)];
     if (!link_.OpenPort(PortPath, PortSettings)) {
       // First why, in the port module's own words; then what follows.
+      const Message notAvailable{PortPath + " Not available!",
+                                 PortName() +
+                                     " could not be opened, so the search for the "
+                                     "programmer stops here and the program ends."};
+      Message why = notAvailable;
       if (link_.LastOpenFailure().kind != OpenFailure::Kind::None) {
-        window_.ShowMessage(OpenFailureMessage(link_.LastOpenFailure()));
+        why = OpenFailureMessage(link_.LastOpenFailure());
+        window_.ShowMessage(why);
       }
-      window_.ShowMessage({PortPath + " Not available!",
-                           PortName() + " could not be opened, so the search for the "
-                                        "programmer stops here and the program ends."});
+      window_.ShowMessage(notAvailable);
       link_.ClosePort();
-      unloaded_ = true;
-      window_.Unload(EndReason::PortNotAvailable);
+      EndSearch(EndReason::PortNotAvailable, {DownloadResult::PortError, why.InOneLine()});
       return;
     }
-    if (link_.WriteText("V") != 1) {
-      window_.ShowMessage(
-          {"Error writing to USB", "Could not send the command \"V\" to " + PortName() + "."});
+    if (link_.WriteText(profile_.identifyCommand) != profile_.identifyCommand.size()) {
+      const Message failed{"Error writing to USB", "Could not send the command \"" +
+                                                       std::string(profile_.identifyCommand) +
+                                                       "\" to " + PortName() + "."};
+      window_.ShowMessage(failed);
       link_.ClosePort();
-      unloaded_ = true;
-      window_.Unload(EndReason::IdentifyWriteFailed);
+      EndSearch(EndReason::IdentifyWriteFailed, {DownloadResult::PortError, failed.InOneLine()});
       return;
     }
     DownloadStep = step::AwaitIdentity;
     return;
   }
   window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
-  const int ports = window_.PortCount();
   std::string details = "No serial port was found. Check that the programmer is plugged in.";
   if (ports == 1) {
-    details = "The only serial port, " + link_.DescribePort("\\\\.\\" + window_.PortEntry(0)) +
+    details = "The only serial port, " + link_.DescribePort("\\\\.\\" + LstPorts.front()) +
               ", did not answer as the programmer.";
   } else if (ports > 1) {
     details = "None of the " + std::to_string(ports) + " serial ports answered as the programmer.";
   }
-  window_.ShowMessage({"Dispositivo Hardware Non Presente", details});
+  const Message notFound{"Dispositivo Hardware Non Presente", details};
+  window_.ShowMessage(notFound);
+  EndSearch(EndReason::NoDevice, {DownloadResult::NoProgrammer, notFound.InOneLine()});
+}
+
+void DownloadController::EndSearch(EndReason reason, DownloadOutcome failure) {
   unloaded_ = true;
-  window_.Unload(EndReason::NoDevice);
+  for (DownloadObserver* observer : observers_) observer->Identified(*this, failure);
+  window_.Unload(reason);
 }
 
 void DownloadController::AwaitIdentity() {
   const std::string reply = link_.ReadPort();
   ++NextPortIndex;
   // Exactly the identity: a trailing CR or LF is a mismatch.
-  if (reply == kIdentity) {
+  if (reply == profile_.identity) {
     EnterIdentifiedState();
+    for (DownloadObserver* observer : observers_) observer->Identified(*this, std::nullopt);
     return;
   }
   link_.ClosePort();
@@ -109,75 +107,28 @@ void DownloadController::AwaitIdentity() {
 
 void DownloadController::EnterIdentifiedState() {
   DownloadStep = step::SendDefaultRow;
-  window_.SetTimerInterval(WindowTimer::CheckConnection, kDownloadInterval);
+  window_.SetTimerInterval(WindowTimer::CheckConnection, profile_.downloadIntervalMs);
   window_.SetConnectionLabel("Dispositivo Hardware Presente", kGreen);
   window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
-  RowCounter = 0;
 }
 
-void DownloadController::SendDefaultRow() {
-  if (!DownloadRequested) return;
-  const int target = SelectedTargetId();
-  if (target < 0) return;
-  if (RowCounter < kDefaultRowsSent) {
-    const int row = RowCounter;
-    if (!Written(link_.WriteRow(generico_.DefaultTargetTables[target], row), kRowLength,
-                 "default row " + std::to_string(row))) {
-      return;
-    }
-    RowCounter = row + 1;
-    DownloadStep = step::DefaultRowPause;
-  } else {
-    RowCounter = 0;
-    DownloadStep = step::SendTableRow;
-  }
+void DownloadController::DownloadTick() {
+  ++tick_;
+  if (!SendWritesOfTick()) return;
+  if (tick_ >= plan_.Ticks()) FinishDownload();
 }
 
-void DownloadController::DefaultRowPause() { DownloadStep = step::SendDefaultRow; }
-
-void DownloadController::SendTableRow() {
-  const int target = SelectedTargetId();
-  if (target >= 0) {
-    if (RowCounter < generico_.TargetRowCounts[target]) {
-      const int row = RowCounter;
-      if (!Written(link_.WriteRow(generico_.TargetTables[target], row), kRowLength,
-                   "row " + std::to_string(row))) {
-        return;
-      }
-      RowCounter = row + 1;
-      DownloadStep = step::SendPacket;
-    } else {
-      DownloadStep = step::FinishDownload;
+bool DownloadController::SendWritesOfTick() {
+  const std::vector<PlannedWrite>& writes = plan_.Writes();
+  for (; nextWrite_ < writes.size() && writes[nextWrite_].tick == tick_; ++nextWrite_) {
+    const PlannedWrite& write = writes[nextWrite_];
+    const std::span<const std::uint8_t> bytes = plan_.BytesOf(write);
+    if (!Written(link_.WriteBytes(bytes), bytes.size(), DownloadPlan::Describe(write))) {
+      return false;
     }
   }
-  PageIndex = 0;
-  PacketIndex = 0;
-}
-
-void DownloadController::SendPacket() {
-  const int area = RowCounter - 1;
-  if (area < 0 || area >= kAreaCount) return;
-  const PacketSet& packets = generico_.AreaPackets[area];
-  if (!Written(link_.WritePacket(packets, PageIndex, PacketIndex), device::kPacketSize,
-               "packet " + std::to_string(PacketIndex) + " of page " + std::to_string(PageIndex) +
-                   " of area " + std::to_string(area))) {
-    return;
-  }
-  if (PacketIndex == device::kPacketsPerPage - 1) {
-    PacketIndex = 0;
-    ++PageIndex;
-  } else {
-    ++PacketIndex;
-  }
-  if (PageIndex == packets.LastPage() + 1) {
-    // The device expects FrameA right behind the last packet of areas 0 and 4.
-    if ((area == 0 || area == 4) &&
-        !Written(link_.WriteBytes(generico_.FrameA), generico_.FrameA.size(), "FrameA")) {
-      return;
-    }
-    DownloadStep = step::SendTableRow;
-  }
+  return true;
 }
 
 void DownloadController::FinishDownload() {
@@ -192,7 +143,7 @@ void DownloadController::FinishDownload() {
     return;
   }
   StopDownload();
-  EndDownload("sent", {});
+  EndDownload({DownloadResult::Sent, {}});
   window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetProgress(100);
   window_.ShowMessage({kDownloadFinished, "Sent " + std::to_string(writesDone_) +
@@ -206,7 +157,6 @@ void DownloadController::StopDownload() {
   window_.SetTimerEnabled(WindowTimer::BlinkAttendere, false);
   window_.SetAttendereVisible(false);
   DownloadRequested = false;
-  RowCounter = 0;
   DownloadStep = step::SendDefaultRow;
 }
 
@@ -240,7 +190,7 @@ void DownloadController::ReportWriteFailure(const FailedWrite& write) {
   const std::string port = PortName();
   const std::string what = DescribeFailedWrite(write, port);
   StopDownload();
-  EndDownload("write_failed", what);
+  EndDownload({DownloadResult::WriteFailed, what, 0, 0, 0, write});
   Disconnect();
   window_.ShowMessage(
       {kWriteFailed, what + " " + std::to_string(writesDone_) + " of " +
@@ -250,18 +200,18 @@ void DownloadController::ReportWriteFailure(const FailedWrite& write) {
                          "again, then load the file and start the download again."});
 }
 
-void DownloadController::EndDownload(const std::string& result, const std::string& reason) {
-  if (observer_ == nullptr) return;
+void DownloadController::EndDownload(DownloadOutcome outcome) {
   const auto duration = std::chrono::steady_clock::now() - startedAt_;
-  observer_->DownloadEnded(
-      *this, {result, reason, writesDone_, link_.BytesSent() - bytesAtStart_,
-              std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()});
+  outcome.bytes = link_.BytesSent() - bytesAtStart_;
+  outcome.writes = writesDone_;
+  outcome.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  for (DownloadObserver* observer : observers_) observer->DownloadEnded(*this, outcome);
 }
 
 void DownloadController::Interrupt(const std::string& reason) {
   if (!DownloadRequested) return;
   StopDownload();
-  EndDownload("interrupted", reason);
+  EndDownload({DownloadResult::Interrupted, reason});
 }
 
 void DownloadController::Disconnect() {
@@ -274,9 +224,3 @@ void DownloadController::Disconnect() {
 }
 
 std::string DownloadController::PortName() const { return link_.DescribePort(PortPath); }
-
-int DownloadController::SelectedTargetId() const {
-  if (SelectedTarget < 0 || SelectedTarget % 258 != 0) return -1;
-  const int target = SelectedTarget / 258;
-  return target < device::kTargetCount ? target : -1;
-}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/WindowOperations.h"
+#include "prepare/ProgrammerProfile.h"
 
 // A window without a screen: it keeps what it was asked to show and the state
 // of its controls and timers, for the command-line front end and the tests.
@@ -34,12 +35,7 @@ class HeadlessWindow : public WindowOperations {
     progress = percent;
     if (onProgress) onProgress(percent);
   }
-  void ClearPorts() override { ports.clear(); }
-  void AppendPort(const std::string& name) override { ports.push_back(name); }
-  int PortCount() const override { return static_cast<int>(ports.size()); }
-  std::string PortEntry(int index) const override {
-    return ports.at(static_cast<std::size_t>(index));
-  }
+  void ShowPorts(const std::vector<std::string>& found) override { ports = found; }
   void Unload(EndReason reason) override;
 
   TimerState& Timer(WindowTimer timer) {
@@ -56,8 +52,8 @@ class HeadlessWindow : public WindowOperations {
   std::function<void(int)> onProgress;
 
   std::vector<Message> messages;
-  TimerState checkConnection{false, 100};
-  TimerState blinkAttendere{false, 500};
+  TimerState checkConnection{false, kQz20Programmer.probeIntervalMs};
+  TimerState blinkAttendere{false, kBlinkInterval};
   std::map<WindowControl, bool> enabled{{WindowControl::ConnectButton, true},
                                         {WindowControl::StartButton, false},
                                         {WindowControl::FileMenu, false},

@@ -6,11 +6,6 @@
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
 
-namespace {
-// Downloads started with "Esegui Scaricamento" always concern "Modem".
-constexpr int kModemTarget = device::kTargetCount - 1;
-}  // namespace
-
 std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas) {
   switch (CheckDownloadable(areas)) {
     case Downloadable::Yes:
@@ -32,12 +27,12 @@ std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> a
 }
 
 DownloadController::DownloadController(Generico& generico, SerialLink& link,
-                                       WindowOperations& window)
-    : generico_(generico), link_(link), window_(window) {}
+                                       WindowOperations& window, const ProgrammerProfile& profile)
+    : generico_(generico), link_(link), window_(window), profile_(profile) {}
 
 void DownloadController::Load() {
   generico_.InitFrameA();
-  for (int target = 0; target < device::kTargetCount; ++target) {
+  for (int target = 0; target < profile_.targetCount; ++target) {
     generico_.InitDefaultTargetTable(target);
   }
   window_.SetConnectionLabel("Dispositivo Hardware Disconnesso", kDarkRed);
@@ -45,26 +40,27 @@ void DownloadController::Load() {
 
 void DownloadController::ListPorts(PortDiscovery& discovery) {
   for (int port = 1; port <= PortDiscovery::kHighestPort; ++port) {
-    if (discovery.PortExists(port)) window_.AppendPort("COM" + std::to_string(port));
+    if (discovery.PortExists(port)) LstPorts.push_back("COM" + std::to_string(port));
   }
+  window_.ShowPorts(LstPorts);
 }
 
 void DownloadController::Connect(PortDiscovery& discovery) {
-  window_.ClearPorts();
+  LstPorts.clear();
   // Enabled again only when a failed write has closed the port.
   window_.SetEnabled(WindowControl::ConnectButton, false);
   discovery.Refresh();
   ListPorts(discovery);
-  PortSettings = kLineSettings;
+  PortSettings = profile_.lineSettings;
   DownloadStep = step::ProbePort;
   // Every search tries the whole table; after identification the timer ran at 20 ms.
   NextPortIndex = 0;
-  window_.SetTimerInterval(WindowTimer::CheckConnection, kProbeInterval);
+  window_.SetTimerInterval(WindowTimer::CheckConnection, profile_.probeIntervalMs);
   window_.SetTimerEnabled(WindowTimer::CheckConnection, true);
 }
 
 void DownloadController::AssumeIdentified(const std::string& portPath) {
-  PortSettings = kLineSettings;
+  PortSettings = profile_.lineSettings;
   PortPath = portPath;
   EnterIdentifiedState();
 }
@@ -92,24 +88,31 @@ ImageReadResult DownloadController::OpenImage(const std::string& fileName, Image
 }
 
 void DownloadController::SelectTarget(int target) {
-  SelectedTarget = 258 * target;
-  generico_.SendFrameB(link_, device::TargetCode(target));
+  SelectedTarget = profile_.targetStep * target;
+  // The frame goes out at once, whether or not a port takes it.
+  link_.WriteBytes(generico_.SetFrameB(profile_.TargetCode(target)));
   generico_.BuildTargetTable(target);
 }
 
 StartOutcome DownloadController::StartDownload() {
-  if (const std::optional<Message> refusal = DownloadRefusal(generico_.MemoryAreas)) {
-    window_.ShowMessage(*refusal);
-    return StartOutcome::Refused;
-  }
-  // Every board on record: nothing goes out that the observer could not note.
-  if (observer_ != nullptr && !observer_->DownloadStarting(*this)) return StartOutcome::Refused;
   bytesAtStart_ = link_.BytesSent();
   startedAt_ = std::chrono::steady_clock::now();
-  const DownloadPlan plan = PlanDownload(generico_, kModemTarget);
-  writesPlanned_ = 1 + DownloadPlan::kDefaultRowsSent +
-                   static_cast<std::int64_t>(plan.rows.size()) + plan.packets + plan.frameAWrites;
   writesDone_ = 0;
+  if (const std::optional<Message> refusal = DownloadRefusal(generico_.MemoryAreas)) {
+    window_.ShowMessage(*refusal);
+    EndDownload({DownloadResult::Refused, refusal->InOneLine()});
+    return StartOutcome::Refused;
+  }
+  // Every board on record: nothing goes out that an observer could not note.
+  // The observer that refused has said why; the download has no end.
+  for (DownloadObserver* observer : observers_) {
+    if (!observer->DownloadStarting(*this)) return StartOutcome::Refused;
+  }
+  const int modem = profile_.modemTarget;
+  plan_ = PlanDownload(generico_, modem, profile_);
+  nextWrite_ = 0;
+  tick_ = 0;
+  writesPlanned_ = static_cast<std::int64_t>(plan_.Writes().size());
   lastWrite_ = {};
   progressShown_ = 0;
   window_.SetProgress(0);
@@ -118,12 +121,12 @@ StartOutcome DownloadController::StartDownload() {
   window_.SetEnabled(WindowControl::FileMenu, false);
   window_.SetTimerEnabled(WindowTimer::BlinkAttendere, true);
 
-  // What the "Modem" option does, with the count of FrameB examined: it is the
-  // first write of the download.
-  SelectedTarget = 258 * kModemTarget;
-  const std::size_t frameB = generico_.SendFrameB(link_, device::TargetCode(kModemTarget));
-  generico_.BuildTargetTable(kModemTarget);
-  if (!Written(frameB, generico_.FrameB.size(), "FrameB")) return StartOutcome::Failed;
+  // What the "Modem" option does; its FrameB, the plan's write of the start
+  // command, is the first write of the download, and its count is examined.
+  SelectedTarget = profile_.targetStep * modem;
+  generico_.SetFrameB(profile_.TargetCode(modem));
+  generico_.BuildTargetTable(modem);
+  if (!SendWritesOfTick()) return StartOutcome::Failed;
   return StartOutcome::Started;
 }
 

@@ -3,24 +3,24 @@
 #include <chrono>
 #include <thread>
 
-#include "control/DownloadController.h"
 #include "serial/SerialLink.h"
 
-ProbeAnswer ProbeForProgrammer(SerialLink& link, const std::string& portName) {
+ProbeAnswer ProbeForProgrammer(SerialLink& link, const std::string& portName,
+                               const ProgrammerProfile& profile) {
   using Kind = ProbeAnswer::Kind;
-  if (!link.OpenPort("\\\\.\\" + portName, kLineSettings)) {
+  if (!link.OpenPort("\\\\.\\" + portName, std::string(profile.lineSettings))) {
     return {Kind::CannotOpen, 0, link.LastOpenFailure().details};
   }
   const auto nextTick =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeInterval);
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(profile.probeIntervalMs);
   ProbeAnswer answer{Kind::CannotWrite, 0, {}};
-  if (link.WriteText("V") == 1) {
+  if (link.WriteText(profile.identifyCommand) == profile.identifyCommand.size()) {
     std::this_thread::sleep_until(nextTick);
     const std::string reply = link.ReadPort();
     answer.replyBytes = reply.size();
-    answer.kind = reply == kIdentity ? Kind::Programmer
-                  : reply.empty()    ? Kind::NoAnswer
-                                     : Kind::OtherDevice;
+    answer.kind = reply == profile.identity ? Kind::Programmer
+                  : reply.empty()           ? Kind::NoAnswer
+                                            : Kind::OtherDevice;
   }
   link.ClosePort();
   return answer;

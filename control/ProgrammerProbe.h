@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "prepare/ProgrammerProfile.h"
+
 class SerialLink;
 
 // What a port said when asked for the programmer.
@@ -17,8 +19,9 @@ struct ProbeAnswer {
   std::string Describe() const;
 };
 
-// Asks a port of the table ("COM3") the way the download's search does: "V"
-// on one tick, and on the next, kProbeInterval later, one read. So a
-// programmer that answers late is found here exactly when a download would
-// find it. The port is closed again.
-ProbeAnswer ProbeForProgrammer(SerialLink& link, const std::string& portName);
+// Asks a port of the table ("COM3") the way the download's search does: the
+// identification command on one tick, and on the next, a probe interval
+// later, one read. So a programmer that answers late is found here exactly
+// when a download would find it. The port is closed again.
+ProbeAnswer ProbeForProgrammer(SerialLink& link, const std::string& portName,
+                               const ProgrammerProfile& profile = kQz20Programmer);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view kApplicationTitle = "Vaduviruzuvir Modem QZ20";
 
@@ -21,7 +22,13 @@ struct Message {
   std::string details;
   MessageIcon icon = MessageIcon::None;
   Details layout = Details::Paragraphs;
+
+  // The box in one line, as a reason on record: "text: details".
+  std::string InOneLine() const { return details.empty() ? text : text + ": " + details; }
 };
+
+// "Attendere prego" is shown for one interval of TimerlblAttendere, hidden the next.
+inline constexpr int kBlinkInterval = 500;
 
 enum class WindowTimer {
   CheckConnection,  // tmrCheckConnection: one step of the download per tick
@@ -67,11 +74,9 @@ class WindowOperations {
   // PrgBarScaricamento, 0 to 100
   virtual void SetProgress(int percent) = 0;
 
-  // LstPorts, the hidden list of the ports found ("COM3").
-  virtual void ClearPorts() = 0;
-  virtual void AppendPort(const std::string& name) = 0;
-  virtual int PortCount() const = 0;
-  virtual std::string PortEntry(int index) const = 0;
+  // LstPorts, the hidden list of the ports found ("COM3"), in the order the
+  // search tries them. The state machine keeps the list; a window may show it.
+  virtual void ShowPorts(const std::vector<std::string>& /*ports*/) {}
 
   // Closes the window, which closes the port and ends the program.
   virtual void Unload(EndReason reason) = 0;

@@ -40,9 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   generico.InitFrameA();
   const ImageReadResult result = CompleteImageRead(generico, window, std::move(load));
   if (result.status != kImageReadLoaded) Broken("load", "a loaded image was not taken");
-  for (int target = 0; target < device::kTargetCount; ++target) {
+  for (int target = 0; target < kQz20Programmer.targetCount; ++target) {
     generico.BuildTargetTable(target);
-    PlanDownload(generico, target);
+    // Every planned write has its bytes: a walk reads them all.
+    if (PlanDownload(generico, target).ByteCount() <= 0) Broken("plan", "nothing planned");
   }
   if (auto fault = load_properties::CheckPackets(generico)) Broken("packets", *fault);
 

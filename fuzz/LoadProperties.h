@@ -257,7 +257,7 @@ inline std::optional<std::string> CheckPackets(const Generico& generico) {
     const PacketSet& packets = generico.AreaPackets[index];
     std::size_t offset = 0;
     for (std::int64_t page = 0; page < packets.PageCount(); ++page) {
-      for (int packet = 0; packet < device::kPacketsPerPage; ++packet) {
+      for (int packet = 0; packet < kQz20Programmer.packetsPerPage; ++packet) {
         const PacketBytes bytes = packets.Packet(page, packet);
         if (bytes[0] == 0) continue;
         for (int i = 0; i < bytes[1]; ++i) {

@@ -65,26 +65,6 @@ void AddWhat(JsonLine& line, const DownloadStart& start) {
 
 }  // namespace
 
-const char* ResultWord(DownloadResult result) {
-  switch (result) {
-    case DownloadResult::Sent:
-      return "sent";
-    case DownloadResult::WriteFailed:
-      return "write_failed";
-    case DownloadResult::NoProgrammer:
-      return "no_programmer";
-    case DownloadResult::WrongAnswer:
-      return "wrong_answer";
-    case DownloadResult::PortError:
-      return "port_error";
-    case DownloadResult::Interrupted:
-      return "interrupted";
-    case DownloadResult::Refused:
-      return "refused";
-  }
-  return "unknown";
-}
-
 std::string NewLogId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
 std::vector<AreaDigest> AreaDigestsOf(const MemoryAreaArray& areas) {
@@ -116,7 +96,7 @@ std::string StartRecord(const DownloadStart& start) {
   return line.Text();
 }
 
-std::string EndRecord(const DownloadStart& start, const DownloadEnd& end) {
+std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end) {
   JsonLine line = Record("end", start);
   AddWhere(line, start);
   line.Add("result", ResultWord(end.result))

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/DownloadOutcome.h"
 #include "image/MemoryAreas.h"
 
 // One area of the image as a download sends it.
@@ -34,29 +35,6 @@ struct DownloadStart {
   std::string station;               // the station's name; empty: the host name
 };
 
-// How a download ended. The programmer never confirms what it received, so
-// the best a download can do is "sent".
-enum class DownloadResult {
-  Sent,
-  WriteFailed,   // a write to the programmer failed during the download
-  NoProgrammer,  // no programmer answered "V" on the port
-  WrongAnswer,   // something answered "V", but not as the programmer does
-  PortError,     // the port could not be opened or set up
-  Interrupted,   // the operator stopped the download
-  Refused,       // the file or the image was refused: nothing was sent
-};
-
-// The word the log uses for a result: "sent", "write_failed", ...
-const char* ResultWord(DownloadResult result);
-
-struct DownloadEnd {
-  DownloadResult result = DownloadResult::Sent;
-  std::string reason;  // empty when sent
-  std::int64_t bytes = 0;
-  std::int64_t writes = 0;
-  std::int64_t durationMs = 0;
-};
-
 // A fresh random 128-bit id in hex, for a download or a session.
 std::string NewLogId();
 
@@ -71,4 +49,6 @@ std::optional<std::string> FileSha256(const std::string& path);
 // them (UTC, milliseconds), the host and the record's own id are taken when
 // the record is made.
 std::string StartRecord(const DownloadStart& start);
-std::string EndRecord(const DownloadStart& start, const DownloadEnd& end);
+// The end record holds the outcome's result (its word), reason, bytes, writes
+// and duration.
+std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end);

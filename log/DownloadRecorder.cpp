@@ -1,6 +1,5 @@
 #include "log/DownloadRecorder.h"
 
-#include <array>
 #include <filesystem>
 
 #include "control/DownloadController.h"
@@ -21,17 +20,6 @@ std::string AbsolutePath(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute.lexically_normal().string();
-}
-
-// The controller's words for an ending, as the log's results. Anything else
-// is a failure: a download is never put on record as sent by mistake.
-DownloadResult ResultOf(const std::string& word) {
-  constexpr std::array kResults = {DownloadResult::Sent, DownloadResult::WriteFailed,
-                                   DownloadResult::Interrupted};
-  for (const DownloadResult result : kResults) {
-    if (word == ResultWord(result)) return result;
-  }
-  return DownloadResult::WriteFailed;
 }
 
 }  // namespace
@@ -112,11 +100,10 @@ bool DownloadRecorder::DownloadStarting(const DownloadController& controller) {
 }
 
 void DownloadRecorder::DownloadEnded(const DownloadController& /*controller*/,
-                                     const DownloadEnding& ending) {
+                                     const DownloadOutcome& outcome) {
+  // A download refused before its start record has no end record either.
   if (!running_) return;
-  const DownloadEnd end{ResultOf(ending.result), ending.reason, ending.bytes, ending.writes,
-                        ending.durationMs};
-  const std::string record = EndRecord(*running_, end);
+  const std::string record = EndRecord(*running_, outcome);
   running_.reset();
   Record(record, false);
 }

@@ -58,7 +58,7 @@ class DownloadRecorder : public DownloadObserver {
                              HashedImageLoad hashed);
 
   bool DownloadStarting(const DownloadController& controller) override;
-  void DownloadEnded(const DownloadController& controller, const DownloadEnding& ending) override;
+  void DownloadEnded(const DownloadController& controller, const DownloadOutcome& outcome) override;
 
   // Told why a record could not be written: every time when the log is
   // required, only the first time otherwise.

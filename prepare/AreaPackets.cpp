@@ -4,43 +4,51 @@
 
 #include "image/MemoryAreas.h"
 
-using namespace device;
-
 namespace {
+
+constexpr const ProgrammerProfile& kDevice = kQz20Programmer;
+
 std::size_t Offset(std::int64_t page, int packet) {
-  return (static_cast<std::size_t>(page) * kPacketsPerPage + static_cast<std::size_t>(packet)) *
-         kPacketSize;
+  return (static_cast<std::size_t>(page) * kDevice.packetsPerPage +
+          static_cast<std::size_t>(packet)) *
+         kDevice.packetSize;
 }
+
 }  // namespace
 
 PacketSet::PacketSet(std::int64_t pageCount)
     : pageCount_(pageCount),
-      bytes_(static_cast<std::size_t>(pageCount) * kPacketsPerPage * kPacketSize, 0x00) {}
+      bytes_(static_cast<std::size_t>(pageCount) * kDevice.packetsPerPage * kDevice.packetSize,
+             0x00) {}
 
 PacketBytes PacketSet::Packet(std::int64_t page, int packet) const {
-  return PacketBytes(bytes_.data() + Offset(page, packet), kPacketSize);
+  return PacketBytes(bytes_.data() + Offset(page, packet), kDevice.packetSize);
 }
 
-std::span<std::uint8_t, kPacketSize> PacketSet::Packet(std::int64_t page, int packet) {
-  return std::span<std::uint8_t, kPacketSize>(bytes_.data() + Offset(page, packet), kPacketSize);
+std::span<std::uint8_t, kQz20Programmer.packetSize> PacketSet::Packet(std::int64_t page,
+                                                                      int packet) {
+  return std::span<std::uint8_t, kDevice.packetSize>(bytes_.data() + Offset(page, packet),
+                                                     kDevice.packetSize);
 }
 
 PacketSet PacketizeArea(std::span<const std::uint8_t> data) {
   const auto byteCount = static_cast<std::int64_t>(data.size());
+  const int lastPacket = kDevice.packetsPerPage - 1;
   PacketSet set(PageCountOf(byteCount));
   for (std::int64_t page = 0; page < set.PageCount(); ++page) {
-    for (int packet = 0; packet < kPacketsPerPage; ++packet) {
-      const std::int64_t offset = page * kPageSize + packet * kPacketDataBytes;
-      const std::int64_t capacity = packet < kPacketsPerPage - 1 ? kPacketDataBytes : 16;
+    for (int packet = 0; packet < kDevice.packetsPerPage; ++packet) {
+      const std::int64_t offset = page * kDevice.pageSize + packet * kDevice.packetDataBytes;
+      const std::int64_t capacity =
+          packet < lastPacket ? kDevice.packetDataBytes : kDevice.LastPacketDataBytes();
       const std::int64_t count = std::min(capacity, byteCount - offset);
       // A packet behind the last data byte stays all zero, start byte included.
       if (count <= 0) break;
       auto bytes = set.Packet(page, packet);
-      bytes[0] = kPacketStart;
+      bytes[0] = kDevice.packetStart;
       bytes[1] = static_cast<std::uint8_t>(count);
       std::copy_n(data.begin() + offset, count, bytes.begin() + 2);
-      if (packet == kPacketsPerPage - 1 && page != set.LastPage()) {
-        std::fill(bytes.begin() + 2 + count, bytes.end(), kPageEndFiller);
+      if (packet == lastPacket && page != set.LastPage()) {
+        std::fill(bytes.begin() + 2 + count, bytes.end(), kDevice.pageEndFiller);
       }
     }
   }

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "prepare/DeviceProtocol.h"
+#include "prepare/ProgrammerProfile.h"
 
-using PacketBytes = std::span<const std::uint8_t, device::kPacketSize>;
+using PacketBytes = std::span<const std::uint8_t, kQz20Programmer.packetSize>;
 
 // The packets of one area: pages x 5 packets x 62 bytes. Page p carries the
 // area bytes p*256 to p*256+255. The packets carry no address: the device
@@ -20,10 +20,10 @@ class PacketSet {
   std::int64_t PageCount() const { return pageCount_; }
   std::int64_t LastPage() const { return pageCount_ - 1; }
   bool Contains(std::int64_t page, int packet) const {
-    return page >= 0 && page < pageCount_ && packet >= 0 && packet < device::kPacketsPerPage;
+    return page >= 0 && page < pageCount_ && packet >= 0 && packet < kQz20Programmer.packetsPerPage;
   }
   PacketBytes Packet(std::int64_t page, int packet) const;
-  std::span<std::uint8_t, device::kPacketSize> Packet(std::int64_t page, int packet);
+  std::span<std::uint8_t, kQz20Programmer.packetSize> Packet(std::int64_t page, int packet);
   bool operator==(const PacketSet&) const = default;
 
  private:

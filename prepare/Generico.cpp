@@ -1,7 +1,5 @@
 #include "prepare/Generico.h"
 
-#include "serial/SerialLink.h"
-
 void Generico::BuildAreaPackets(int area) {
   if (area < 0 || area >= kAreaCount) return;
   const MemoryArea& memoryArea = MemoryAreas[area];
@@ -13,22 +11,22 @@ void Generico::BuildAreaPackets(int area) {
 void Generico::BuildTargetTable(int target) {
   TargetTables = {};
   TargetRowCounts = {};
-  if (target < 0 || target >= device::kTargetCount) return;
+  if (target < 0 || target >= kQz20Programmer.targetCount) return;
   const BuiltTargetTable built = BuildTable(target, MemoryAreas);
   TargetTables[target] = built.table;
   TargetRowCounts[target] = built.rowCount;
 }
 
 void Generico::InitDefaultTargetTable(int target) {
-  if (target < 0 || target >= device::kTargetCount) return;
+  if (target < 0 || target >= kQz20Programmer.targetCount) return;
   DefaultTargetTables[target] = DefaultTargetTable(target);
 }
 
-void Generico::InitFrameA() { FrameA = device::kFrameA; }
+void Generico::InitFrameA() { FrameA = kQz20Programmer.frameA; }
 
-std::size_t Generico::SendFrameB(SerialLink& link, std::uint8_t code) {
-  FrameB[0] = device::kFrameBMark;
-  FrameB[1] = device::kFrameBVersion;
+const ControlFrame<4>& Generico::SetFrameB(std::uint8_t code) {
+  FrameB[0] = kQz20Programmer.frameBMark;
+  FrameB[1] = kQz20Programmer.frameBVersion;
   FrameB[2] = code;
-  return link.WriteBytes(FrameB);
+  return FrameB;
 }

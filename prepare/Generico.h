@@ -5,10 +5,8 @@
 
 #include "image/MemoryAreas.h"
 #include "prepare/AreaPackets.h"
-#include "prepare/DeviceProtocol.h"
+#include "prepare/ProgrammerProfile.h"
 #include "prepare/TargetTables.h"
-
-class SerialLink;
 
 template <std::size_t Length>
 using ControlFrame = std::array<std::uint8_t, Length>;
@@ -24,16 +22,15 @@ class Generico {
   void BuildTargetTable(int target);
   void InitDefaultTargetTable(int target);
   void InitFrameA();
-  // Sends 'B', 0x01, code, 0x00 in one write and returns the count written.
-  // With no port open nothing goes out and the code is still recorded; a
-  // download examines the count, a target chosen by itself does not.
-  std::size_t SendFrameB(SerialLink& link, std::uint8_t code);
+  // Records the target code in FrameB ('B', 0x01, code, 0x00) and returns the
+  // frame, which goes out whole in one write.
+  const ControlFrame<4>& SetFrameB(std::uint8_t code);
 
   std::array<MemoryArea, kAreaCount> MemoryAreas;
   std::array<PacketSet, kAreaCount> AreaPackets;
-  std::array<TargetTable, device::kTargetCount> TargetTables{};
-  std::array<TargetTable, device::kTargetCount> DefaultTargetTables{};
-  std::array<int, device::kTargetCount> TargetRowCounts{};
+  std::array<TargetTable, kQz20Programmer.targetCount> TargetTables{};
+  std::array<TargetTable, kQz20Programmer.targetCount> DefaultTargetTables{};
+  std::array<int, kQz20Programmer.targetCount> TargetRowCounts{};
   ControlFrame<6> FrameA{};
   ControlFrame<4> FrameB{};
 };

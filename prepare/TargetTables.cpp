@@ -2,9 +2,10 @@
 
 #include <numeric>
 
-using namespace device;
-
 namespace {
+
+constexpr const ProgrammerProfile& kDevice = kQz20Programmer;
+
 void PutWord(TableRow& row, int column, std::uint16_t value) {
   row[column] = static_cast<std::uint8_t>(value & 0xFF);
   row[column + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -15,9 +16,9 @@ TargetTable DefaultTargetTable(int target) {
   TargetTable table{};
   for (int area = 0; area < kTableRows; ++area) {
     TableRow& row = table[area];
-    row.fill(kDefaultRowFill);
-    row[0] = EntryNumber(target, area);
-    row[1] = kRowMark;
+    row.fill(kDevice.defaultRowFill);
+    row[0] = kDevice.EntryNumber(target, area);
+    row[1] = kDevice.rowMark;
   }
   return table;
 }
@@ -30,7 +31,7 @@ std::uint8_t RowCheckByte(const TableRow& row, int rowIndex) {
 
 BuiltTargetTable BuildTable(int target, std::span<const MemoryArea, kAreaCount> areas) {
   BuiltTargetTable built;
-  if (target < 0 || target >= kTargetCount) return built;
+  if (target < 0 || target >= kDevice.targetCount) return built;
 
   std::uint16_t sequencePage = 0;
   for (int area = 0; area < kTableRows; ++area) {
@@ -40,11 +41,11 @@ BuiltTargetTable BuildTable(int target, std::span<const MemoryArea, kAreaCount> 
     const auto addressPage = static_cast<std::uint16_t>(memoryArea.startAddress >> 8);
     const auto pageCount = static_cast<std::uint16_t>(PageCountOf(memoryArea.byteCount));
     sequencePage =
-        area == 0 ? TargetSequenceBase(target) : static_cast<std::uint16_t>(sequencePage + 1);
+        area == 0 ? kDevice.SequenceBase(target) : static_cast<std::uint16_t>(sequencePage + 1);
 
     TableRow& row = built.table[area];
-    row[0] = EntryNumber(target, area);
-    row[1] = kRowMark;
+    row[0] = kDevice.EntryNumber(target, area);
+    row[1] = kDevice.rowMark;
     PutWord(row, 2, addressPage);
     PutWord(row, 4, pageCount);
     PutWord(row, 6, sequencePage);

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "image/MemoryAreas.h"
-#include "prepare/DeviceProtocol.h"
+#include "prepare/ProgrammerProfile.h"
 
-inline constexpr int kTableRows = 5;  // one per memory area, never compacted
-inline constexpr int kRowLength = 9;
+inline constexpr int kTableRows = kQz20Programmer.tableRows;
+inline constexpr int kRowLength = kQz20Programmer.rowLength;
 
 // One descriptor row as it goes on the wire, column 0 first.
 using TableRow = std::array<std::uint8_t, kRowLength>;
@@ -19,12 +19,13 @@ struct BuiltTargetTable {
   int rowCount = 0;  // rows filled: the download sends rows 0 to rowCount - 1
 };
 
-// The fixed table of a target: entry number, 6, then 0xFF.
+// The fixed table of a target: entry number, the row mark, then the fill.
 TargetTable DefaultTargetTable(int target);
 
-// The table of a target (0 to 7) for the given areas: for each present area its
+// The table of a target for the given areas: for each present area its
 // address page, page count and sequence page, each low byte first, and a check
-// byte. Sequence pages start at 258 x target and wrap at 16 bits.
+// byte. Sequence pages start at the target's base and wrap at 16 bits. Empty
+// for a target the programmer does not have.
 BuiltTargetTable BuildTable(int target, std::span<const MemoryArea, kAreaCount> areas);
 
 // Sum of the row's bytes modulo 256: columns 0 to 7 in rows 0 to 2, but only

@@ -18,16 +18,6 @@ std::size_t SerialLink::WriteBytes(std::span<const std::uint8_t> bytes) {
   return Counted(Write(bytes));
 }
 
-std::size_t SerialLink::WriteRow(const TargetTable& table, int row) {
-  if (row < 0 || row >= kTableRows) return 0;
-  return Counted(Write(table[static_cast<std::size_t>(row)]));
-}
-
-std::size_t SerialLink::WritePacket(const PacketSet& set, std::int64_t page, int packet) {
-  if (!set.Contains(page, packet)) return 0;
-  return Counted(Write(set.Packet(page, packet)));
-}
-
 std::size_t SerialLink::Counted(std::size_t written) {
   bytesSent_ += static_cast<std::int64_t>(written);
   return written;

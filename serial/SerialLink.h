@@ -5,9 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "prepare/AreaPackets.h"
-#include "prepare/TargetTables.h"
-
 // Why the last OpenPort failed. The port layer says what happened; the layer
 // above tells the operator.
 struct OpenFailure {
@@ -39,9 +36,10 @@ struct WriteFailure {
   std::string reason;  // the system's words, when it gave any
 };
 
-// The serial link to the programmer. An implementation provides one port at a
-// time and one primitive write; the typed writes below are built on it so that
-// every backend sends the same bytes.
+// The serial link to the programmer. It moves bytes and knows no protocol:
+// rows, packets and frames are made above it. An implementation provides one
+// port at a time and one primitive write; the writes below are built on it so
+// that every backend sends the same bytes.
 class SerialLink {
  public:
   // The transfer buffer holds 256 bytes and a terminating zero follows the
@@ -76,11 +74,8 @@ class SerialLink {
   // Texts longer than 255 characters go out in pieces of 255; the result is
   // the sum of the counts written.
   std::size_t WriteText(std::string_view text);
+  // One write of at most 255 bytes; 0 and nothing sent for more.
   std::size_t WriteBytes(std::span<const std::uint8_t> bytes);
-  // Row `row` of a table, 9 bytes; 0 and nothing sent for a row outside it.
-  std::size_t WriteRow(const TargetTable& table, int row);
-  // 62 bytes; 0 and nothing sent for a packet outside the set.
-  std::size_t WritePacket(const PacketSet& set, std::int64_t page, int packet);
 
  protected:
   // One write of at most kMaxWrite bytes, drained before it returns. Returns

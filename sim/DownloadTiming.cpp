@@ -4,14 +4,14 @@
 #include <cmath>
 #include <vector>
 
-#include "prepare/DeviceProtocol.h"
-#include "prepare/DownloadPlan.h"
+#include "prepare/ProgrammerProfile.h"
 
 namespace {
 
-// Ticks from FrameB to the first table row: four default rows, each with its
+constexpr const ProgrammerProfile& kProfile = kQz20Programmer;
+// Ticks from FrameB to the first table row: the default rows, each with its
 // pause tick, and the tick that switches to the table.
-constexpr std::int64_t kTicksBeforeRows = 2 * DownloadPlan::kDefaultRowsSent + 1;
+constexpr std::int64_t kTicksBeforeRows = 2 * kProfile.defaultRowsSent + 1;
 
 double Milliseconds(Timestamp time) { return static_cast<double>(time.count()) / 1000.0; }
 
@@ -43,8 +43,8 @@ DownloadTiming TimeDownload(const DecodedDownload& download) {
 
   timing.ticks = kTicksBeforeRows;
   for (const DecodedArea& area : download.areas) {
-    timing.ticks += 1 + area.pages * device::kPacketsPerPage;
+    timing.ticks += 1 + area.pages * kProfile.packetsPerPage;
   }
-  timing.idealMs = static_cast<double>(timing.ticks * DownloadPlan::kTickMilliseconds);
+  timing.idealMs = static_cast<double>(timing.ticks * kProfile.downloadIntervalMs);
   return timing;
 }

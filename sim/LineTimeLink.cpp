@@ -2,8 +2,6 @@
 
 #include <thread>
 
-#include "control/DownloadController.h"
-
 bool LineTimeLink::OpenPort(const std::string&, const std::string&) {
   open_ = true;
   answerDue_ = false;
@@ -13,7 +11,7 @@ bool LineTimeLink::OpenPort(const std::string&, const std::string&) {
 std::string LineTimeLink::ReadPort() {
   if (!open_ || !answerDue_ || silent_) return {};
   answerDue_ = false;
-  return kIdentity;
+  return std::string(profile_.identity);
 }
 
 bool LineTimeLink::FlushPort() {
@@ -47,11 +45,14 @@ std::size_t LineTimeLink::Write(std::span<const std::uint8_t> bytes) {
     }
     writes_.push_back({began, {bytes.begin(), bytes.end()}});
   }
-  if (bytes.size() == 1 && bytes[0] == 'V') answerDue_ = true;
+  if (std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
+      profile_.identifyCommand) {
+    answerDue_ = true;
+  }
   // The drain returns once the last bit has left the line.
   std::this_thread::sleep_until(began +
                                 std::chrono::microseconds(static_cast<std::int64_t>(bytes.size()) *
-                                                          10 * 1000000 / baudRate_));
+                                                          10 * 1000000 / profile_.BaudRate()));
   lastWriteFailure_ = {};
   return bytes.size();
 }

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "prepare/ProgrammerProfile.h"
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
 
-// A programmer on a real serial line, in process: it answers "V" with its
-// identity, and every write is held for the time its bytes take on a line at
-// the given baud rate (10 bits a byte), as a real adapter's drain holds it.
+// A programmer on a real serial line, in process: it answers the
+// identification command with its identity, and every write is held for the
+// time its bytes take on a line at the profile's baud rate (10 bits a byte),
+// as a real adapter's drain holds it.
 // A pseudo-terminal drains at once and would hide a design that cannot keep
 // its pace on real adapters. It keeps every write with the time it began.
 class LineTimeLink : public SerialLink {
@@ -22,7 +24,7 @@ class LineTimeLink : public SerialLink {
     std::vector<std::uint8_t> bytes;
   };
 
-  explicit LineTimeLink(int baudRate = 57600) : baudRate_(baudRate) {}
+  explicit LineTimeLink(const ProgrammerProfile& profile = kQz20Programmer) : profile_(profile) {}
 
   bool OpenPort(const std::string& deviceName, const std::string& settings) override;
   void ClosePort() override { open_ = false; }
@@ -32,7 +34,7 @@ class LineTimeLink : public SerialLink {
   // From this write on (0-based, counted from the first write after the
   // call) the programmer is gone: writes fail, the port is dead.
   void FailFromWrite(std::int64_t write);
-  // The programmer does not answer "V".
+  // The programmer does not answer the identification command.
   void SetSilent(bool silent) { silent_ = silent; }
 
   std::vector<TimedWrite> Writes() const;
@@ -41,7 +43,7 @@ class LineTimeLink : public SerialLink {
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:
-  int baudRate_;
+  const ProgrammerProfile& profile_;
   bool open_ = false;
   bool silent_ = false;
   bool answerDue_ = false;

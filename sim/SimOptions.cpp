@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "cli/ArgumentFormat.h"
+#include "control/ArgumentFormat.h"
 
 namespace {
 

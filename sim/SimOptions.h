@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "control/DownloadController.h"
+#include "prepare/ProgrammerProfile.h"
 
 struct SimOptions {
   std::string link;    // a symlink to the device, removed at exit
   std::string report;  // empty: the report goes to stdout
   double idleTimeoutSeconds = 10;
-  std::string reply = kIdentity;
+  std::string reply{kQz20Programmer.identity};
   bool silent = false;
   bool slowBoot = false;  // no "V" answered before SIGUSR1
   std::int64_t replyDelayMs = 0;

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "prepare/DeviceProtocol.h"
-#include "prepare/DownloadPlan.h"
 #include "prepare/HexText.h"
-
-using namespace device;
+#include "prepare/ProgrammerProfile.h"
+#include "prepare/TargetTables.h"
 
 namespace {
 
-constexpr std::uint8_t kIdentifyCommand = 'V';
+// The device is a QZ20 programmer.
+constexpr const ProgrammerProfile& kProfile = kQz20Programmer;
+constexpr std::uint8_t kIdentifyCommand = kProfile.identifyCommand[0];
+constexpr auto kFrameA = kProfile.frameA;
 constexpr std::uint8_t kFrameAMark = kFrameA[0];
-constexpr std::size_t kFrameBSize = 4;
-constexpr std::uint8_t kLastEntry = EntryNumber(kTargetCount - 1, kTableRows - 1);
-constexpr int kLastPacket = kPacketsPerPage - 1;
-// Packet 4 carries what is left of the page after four packets of 60.
-constexpr int kLastPacketDataBytes = kPageSize - kLastPacket * kPacketDataBytes;
+constexpr std::size_t kFrameBSize = kProfile.FrameB(0).size();
+constexpr std::uint8_t kLastEntry = kProfile.EntryNumber(kProfile.targetCount - 1, kTableRows - 1);
+constexpr int kLastPacket = kProfile.packetsPerPage - 1;
+constexpr int kLastPacketDataBytes = kProfile.LastPacketDataBytes();
 
 std::string Hex(unsigned value, int digits = 2) {
   char text[16];
@@ -87,7 +87,7 @@ void StreamDecoder::TakeIdle(std::uint8_t byte, std::int64_t offset) {
     FlushGarbage();
     ++stream_.identifyCommands;
     ++commandsThisFeed_;
-  } else if (byte == kFrameBMark) {
+  } else if (byte == kProfile.frameBMark) {
     // The run of unexpected bytes goes on unless this proves to be a FrameB.
     state_ = State::FrameB;
     Collect(byte, offset);
@@ -103,7 +103,7 @@ void StreamDecoder::TakeIdle(std::uint8_t byte, std::int64_t offset) {
 
 void StreamDecoder::TakeBetweenRows(std::uint8_t byte, std::int64_t offset) {
   const int next = NextRowIndex();
-  if (byte == kIdentifyCommand || byte == kFrameBMark) {
+  if (byte == kIdentifyCommand || byte == kProfile.frameBMark) {
     // The device does not know how many rows come: a "V" or a FrameB where a
     // row could come ends the download.
     CloseDownload();
@@ -119,7 +119,7 @@ void StreamDecoder::TakeBetweenRows(std::uint8_t byte, std::int64_t offset) {
     std::string expected = "FrameB or V";
     if (next < kTableRows) {
       expected = "row " + std::to_string(next) + " (entry " +
-                 Hex(EntryNumber(Current().target, next)) + "), " + expected;
+                 Hex(kProfile.EntryNumber(Current().target, next)) + "), " + expected;
     }
     Violation(offset,
               "unexpected byte " + Hex(byte) + " " + AfterWhat() + "; expected " + expected);
@@ -135,7 +135,7 @@ void StreamDecoder::Collect(std::uint8_t byte, std::int64_t offset) {
   unit_.push_back(byte);
   std::size_t size = kRowLength;
   if (state_ == State::FrameB) size = kFrameBSize;
-  if (state_ == State::Packet) size = kPacketSize;
+  if (state_ == State::Packet) size = kProfile.packetSize;
   if (state_ == State::FrameA || state_ == State::ExtraFrameA) size = kFrameA.size();
   if (unit_.size() < size) return;
 
@@ -173,13 +173,14 @@ void StreamDecoder::CompleteFrameB(std::span<const std::uint8_t> frame, std::int
   const int code = frame[2];
   std::int64_t offset = -1;
   std::string problem;
-  if (frame[1] != kFrameBVersion) {
+  if (frame[1] != kProfile.frameBVersion) {
     offset = start + 1;
-    problem = "FrameB byte 1 is " + Hex(frame[1]) + ", expected " + Hex(kFrameBVersion);
-  } else if (code < TargetCode(0) || code > TargetCode(kTargetCount - 1)) {
+    problem = "FrameB byte 1 is " + Hex(frame[1]) + ", expected " + Hex(kProfile.frameBVersion);
+  } else if (code < kProfile.TargetCode(0) ||
+             code > kProfile.TargetCode(kProfile.targetCount - 1)) {
     offset = start + 2;
     problem = "FrameB target code " + std::to_string(code) + ", expected 1 to " +
-              std::to_string(kTargetCount);
+              std::to_string(kProfile.targetCount);
   } else if (frame[3] != 0x00) {
     offset = start + 3;
     problem = "FrameB byte 3 is " + Hex(frame[3]) + ", expected 0x00";
@@ -213,22 +214,22 @@ void StreamDecoder::CompleteDefaultRow() {
   }
   download.writeArrivals.push_back(unitArrival_);
   ++download.defaultRows;
-  if (download.defaultRows == DownloadPlan::kDefaultRowsSent) state_ = State::BetweenRows;
+  if (download.defaultRows == kProfile.defaultRowsSent) state_ = State::BetweenRows;
 }
 
 void StreamDecoder::CompleteRow(const TableRow& row, std::int64_t start, Timestamp arrival) {
   DecodedDownload& download = Current();
   const int index = NextRowIndex();
   const std::string name = "row " + std::to_string(index) + ": ";
-  const std::uint8_t entry = EntryNumber(download.target, index);
+  const std::uint8_t entry = kProfile.EntryNumber(download.target, index);
   if (row[0] != entry) Violation(start, name + "entry " + Hex(row[0]) + ", expected " + Hex(entry));
-  if (row[1] != kRowMark) {
-    Violation(start + 1, name + "byte 1 is " + Hex(row[1]) + ", expected " + Hex(kRowMark));
+  if (row[1] != kProfile.rowMark) {
+    Violation(start + 1, name + "byte 1 is " + Hex(row[1]) + ", expected " + Hex(kProfile.rowMark));
   }
   // The chain of sequence pages runs on from what it should have been, so that
   // one wrong row does not make every later row look wrong too.
   const std::uint16_t sequencePage =
-      index == 0 ? TargetSequenceBase(download.target) : nextSequencePage_;
+      index == 0 ? kProfile.SequenceBase(download.target) : nextSequencePage_;
   if (Word(row, 6) != sequencePage) {
     Violation(start + 6, name + "sequence page " + Hex(Word(row, 6), 4) + ", expected " +
                              Hex(sequencePage, 4));
@@ -246,7 +247,7 @@ void StreamDecoder::CompleteRow(const TableRow& row, std::int64_t start, Timesta
   page_ = 0;
   packet_ = 0;
   dataEnded_ = false;
-  frameADue_ = index == 0 || index == 4;
+  frameADue_ = kProfile.FrameAFollows(index);
   state_ = State::Packet;
   if (pages == 0) EndArea();
 }
@@ -282,13 +283,13 @@ void StreamDecoder::CompletePacket() {
                                 " packet " + std::to_string(packet_) + announced);
     }
   } else {
-    if (unit_[0] != kPacketStart) {
+    if (unit_[0] != kProfile.packetStart) {
       Violation(unitStart_,
-                where + "start byte " + Hex(unit_[0]) + ", expected " + Hex(kPacketStart));
+                where + "start byte " + Hex(unit_[0]) + ", expected " + Hex(kProfile.packetStart));
       BeginResync(unitStart_, unit_);
       return;
     }
-    const int capacity = packet_ < kLastPacket ? kPacketDataBytes : kLastPacketDataBytes;
+    const int capacity = packet_ < kLastPacket ? kProfile.packetDataBytes : kLastPacketDataBytes;
     const int count = unit_[1];
     if (count == 0 || count > capacity) {
       Violation(unitStart_ + 1, where + "count byte " + std::to_string(count) + ", expected 1 to " +
@@ -304,7 +305,7 @@ void StreamDecoder::CompletePacket() {
                                       " packet " + std::to_string(packet_) + announced);
       }
     }
-    const std::uint8_t filler = packet_ == kLastPacket && !lastPage ? kPageEndFiller : 0x00;
+    const std::uint8_t filler = packet_ == kLastPacket && !lastPage ? kProfile.pageEndFiller : 0x00;
     const auto wrong = std::find_if(unit_.begin() + 2 + count, unit_.end(),
                                     [filler](auto b) { return b != filler; });
     if (wrong != unit_.end()) {
@@ -317,7 +318,7 @@ void StreamDecoder::CompletePacket() {
 }
 
 void StreamDecoder::AdvancePacket() {
-  if (++packet_ == kPacketsPerPage) {
+  if (++packet_ == kProfile.packetsPerPage) {
     packet_ = 0;
     ++page_;
   }
@@ -417,8 +418,9 @@ void StreamDecoder::TakeResync(std::uint8_t byte, std::int64_t offset) {
 
   if (bytes.size() >= kFrameBSize) {
     const auto frame = tail(kFrameBSize);
-    if (frame[0] == kFrameBMark && frame[1] == kFrameBVersion && frame[2] >= TargetCode(0) &&
-        frame[2] <= TargetCode(kTargetCount - 1) && frame[3] == 0x00) {
+    if (frame[0] == kProfile.frameBMark && frame[1] == kProfile.frameBVersion &&
+        frame[2] >= kProfile.TargetCode(0) &&
+        frame[2] <= kProfile.TargetCode(kProfile.targetCount - 1) && frame[3] == 0x00) {
       const std::int64_t start = tailStart(kFrameBSize);
       ReportSkip(start, "FrameB at offset " + std::to_string(start));
       CloseDownload();
@@ -444,8 +446,8 @@ void StreamDecoder::TakeResync(std::uint8_t byte, std::int64_t offset) {
     TableRow row;
     std::copy(bytes.begin(), bytes.end(), row.begin());
     const std::uint16_t sequencePage =
-        next == 0 ? TargetSequenceBase(Current().target) : nextSequencePage_;
-    if (row[0] == EntryNumber(Current().target, next) && row[1] == kRowMark &&
+        next == 0 ? kProfile.SequenceBase(Current().target) : nextSequencePage_;
+    if (row[0] == kProfile.EntryNumber(Current().target, next) && row[1] == kProfile.rowMark &&
         Word(row, 6) == sequencePage && row[8] == RowCheckByte(row, next)) {
       const std::int64_t start = tailStart(kRowLength);
       ReportSkip(start, "row " + std::to_string(next) + " at offset " + std::to_string(start));

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "control/DownloadController.h"
+#include "prepare/ProgrammerProfile.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SignalWatch.h"
 
@@ -155,7 +155,7 @@ void VirtualProgrammer::SendDueReplies(Clock::time_point now) {
     // One write: the host reads the answer as one burst.
     const ssize_t written = write(terminal_.Master(), reply.data(), reply.size());
     if (written == static_cast<ssize_t>(reply.size())) {
-      if (reply == kIdentity) identified_ = true;
+      if (reply == kQz20Programmer.identity) identified_ = true;
     } else if (problems_.size() < kMaxProblems) {
       problems_.push_back("reply not written whole (" + std::to_string(written) + " of " +
                           std::to_string(reply.size()) +

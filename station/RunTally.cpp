@@ -1,5 +1,7 @@
 #include "station/RunTally.h"
 
+#include "control/ExitStatus.h"
+
 void RunTally::RoundStarted(int round, const std::string& board) {
   round_ = round;
   board_ = board;
@@ -27,10 +29,23 @@ RunTally::Verdict RunTally::Result() const {
 
 std::string DescribeUnrecorded(const RunTally::Unrecorded& board) {
   const SlotOutcome& outcome = board.outcome;
-  const std::string what = outcome.Sent()                              ? "sent, but "
-                           : outcome.result == slot_result::kLogFailed ? "nothing sent: "
-                                                                       : outcome.result + ", and ";
+  const std::string what = outcome.Sent() ? "sent, but "
+                           : outcome.result == DownloadResult::NotRecorded
+                               ? "nothing sent: "
+                               : std::string(ResultWord(outcome.result)) + ", and ";
   return "slot " + std::to_string(board.slot) + ", round " + std::to_string(board.round) +
          (board.board.empty() ? "" : " (board " + board.board + ")") + ": " + what +
          outcome.recordFailure;
+}
+
+int ExitStatusOf(RunTally::Verdict verdict) {
+  switch (verdict) {
+    case RunTally::Verdict::NotAllOnRecord:
+      return kExitLog;
+    case RunTally::Verdict::SomeFailed:
+      return kExitWriteFailed;
+    case RunTally::Verdict::AllSent:
+      break;
+  }
+  return kExitOk;
 }

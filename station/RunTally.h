@@ -48,6 +48,11 @@ class RunTally {
   std::string board_;
 };
 
+// The exit status of a run of rounds that no signal stopped, for both front
+// ends of the station: 6 when a board is not on record, 4 when a slot
+// failed, else 0.
+int ExitStatusOf(RunTally::Verdict verdict);
+
 // "slot 2, round 3 (board SN-3): sent, but the end record could not be
 // written: ...".
 std::string DescribeUnrecorded(const RunTally::Unrecorded& board);

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "control/DownloadController.h"
+#include "control/TimedWindow.h"
 #include "prepare/Generico.h"
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
-#include "station/SlotWindow.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -28,32 +28,25 @@ class Slot::Worker : private DownloadObserver {
     Release();
     ended_ = false;
     sending_ = false;
-    portFailure_.clear();
-    endingReason_.clear();
     round_ = std::move(round);
     SetState(SlotState::Identifying);
 
     port_ = ports_(slot_.setup_);
     std::string error;
     if (!recorder_(Record(SlotRecord::Event::Start, {}), error)) {
-      SlotOutcome outcome{slot_result::kLogFailed,
-                          "the download could not be put on record, so nothing was sent: " + error};
+      SlotOutcome outcome{
+          {DownloadResult::NotRecorded,
+           "the download could not be put on record, so nothing was sent: " + error}};
       outcome.recordFailure = "the start record could not be written: " + error;
       End(std::move(outcome));
       return;
     }
     generico_ = std::make_unique<Generico>();
-    window_ = std::make_unique<SlotWindow>();
+    window_ = std::make_unique<TimedWindow>();
     controller_ = std::make_unique<DownloadController>(*generico_, *port_.link, *window_);
-    controller_->SetObserver(this);
-    window_->onTick = [this] { controller_->Tick(); };
-    window_->onMessage = [this](const Message& message) { OnMessage(message); };
-    window_->onUnload = [this](EndReason reason) { OnUnload(reason); };
-    window_->onEnabled = [this](WindowControl control, bool enabled) {
-      if (control == WindowControl::FileMenu && enabled && state_ == SlotState::Identifying) {
-        SetState(SlotState::Ready);
-      }
-    };
+    controller_->AddObserver(this);
+    // Each slot keeps its own beat, on its own thread.
+    window_->OnTicks([this] { controller_->Tick(); });
     window_->onProgress = [this](int percent) {
       if (!sending_) return;
       const int slot = slot_.number_;
@@ -72,14 +65,16 @@ class Slot::Worker : private DownloadObserver {
     began_ = Clock::now();
     bytesAtStart_ = port_.link->BytesSent();
     const StationFirmware& firmware = *round_.firmware;
-    if (controller_->OpenImage(firmware.path, {firmware.image, {}}).status != kImageReadLoaded) {
-      return;  // its message has ended the slot
+    const ImageReadResult loaded = controller_->OpenImage(firmware.path, {firmware.image, {}});
+    if (loaded.status != kImageReadLoaded) {
+      End({{DownloadResult::Refused, Message{kReadFailed, loaded.failure.Describe()}.InOneLine()}});
+      return;
     }
-    controller_->StartDownload();
+    controller_->StartDownload();  // its outcome comes as an event
   }
 
   void Abort(const std::string& reason) {
-    if (!ended_) End({slot_result::kInterrupted, reason});
+    if (!ended_) End({{DownloadResult::Interrupted, reason}});
   }
 
   // Drops the round's objects; never from inside one of their own calls.
@@ -96,38 +91,24 @@ class Slot::Worker : private DownloadObserver {
 
  private:
   // The station has put the start on record already, before the "V".
-  bool DownloadStarting(const DownloadController&) override { return true; }
-  void DownloadEnded(const DownloadController&, const DownloadEnding& ending) override {
-    endingReason_ = ending.reason;
+  void Identified(const DownloadController&,
+                  const std::optional<DownloadOutcome>& failure) override {
+    if (!failure) {
+      if (state_ == SlotState::Identifying) SetState(SlotState::Ready);
+      return;
+    }
+    SlotOutcome outcome{*failure};
+    // The station names the slot's port as the operator gave it.
+    if (outcome.result == DownloadResult::NoProgrammer) {
+      outcome.reason = "no programmer answered \"V\" on " + slot_.setup_.port;
+    }
+    End(std::move(outcome));
   }
 
-  void OnMessage(const Message& message) {
-    const std::string& text = message.text;
-    const std::string full = message.details.empty() ? text : text + ": " + message.details;
-    if (text == kDownloadFinished) {
-      End({slot_result::kSent, {}});
-    } else if (text == kWriteFailed) {
-      // What became of the write, without the window's advice to the operator.
-      End({slot_result::kWriteFailed, endingReason_.empty() ? message.details : endingReason_});
-    } else if (text == kDownloadRefused || text == kDownloadEmpty || text == kReadFailed) {
-      End({slot_result::kRefused, full});
-    } else if (text != "File Corretto" && portFailure_.empty()) {
-      portFailure_ = full;  // the port's own box, before the state machine's
-    }
-  }
-
-  void OnUnload(EndReason reason) {
-    switch (reason) {
-      case EndReason::NoDevice:
-        End({slot_result::kNoProgrammer, "no programmer answered \"V\" on " + slot_.setup_.port});
-        break;
-      case EndReason::PortNotAvailable:
-      case EndReason::IdentifyWriteFailed:
-      case EndReason::Exit:
-        End({slot_result::kPortError,
-             portFailure_.empty() ? slot_.setup_.port + " could not be used" : portFailure_});
-        break;
-    }
+  void DownloadEnded(const DownloadController&, const DownloadOutcome& outcome) override {
+    // Once the state machine's step is over: its last progress and box first.
+    QMetaObject::invokeMethod(
+        slot_.context_, [this, ended = SlotOutcome{outcome}] { End(ended); }, Qt::QueuedConnection);
   }
 
   void End(SlotOutcome outcome) {
@@ -142,7 +123,7 @@ class Slot::Worker : private DownloadObserver {
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began_).count();
     }
     std::string error;
-    if (outcome.result != slot_result::kLogFailed &&
+    if (outcome.result != DownloadResult::NotRecorded &&
         !recorder_(Record(SlotRecord::Event::End, outcome), error)) {
       outcome.reason +=
           (outcome.reason.empty() ? "" : "; ") + std::string("not on record: ") + error;
@@ -187,12 +168,10 @@ class Slot::Worker : private DownloadObserver {
 
   SlotPort port_;
   std::unique_ptr<Generico> generico_;
-  std::unique_ptr<SlotWindow> window_;
+  std::unique_ptr<TimedWindow> window_;
   std::unique_ptr<DownloadController> controller_;
   SlotRound round_;
   SlotState state_ = SlotState::Waiting;
-  std::string portFailure_;
-  std::string endingReason_;
   bool ended_ = true;
   bool sending_ = false;
   Clock::time_point began_;

@@ -2,15 +2,6 @@
 
 #include "log/DownloadLog.h"
 
-DownloadResult ResultOf(const std::string& word) {
-  if (word == slot_result::kSent) return DownloadResult::Sent;
-  if (word == slot_result::kWriteFailed) return DownloadResult::WriteFailed;
-  if (word == slot_result::kNoProgrammer) return DownloadResult::NoProgrammer;
-  if (word == slot_result::kInterrupted) return DownloadResult::Interrupted;
-  if (word == slot_result::kRefused) return DownloadResult::Refused;
-  return DownloadResult::PortError;
-}
-
 StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware,
                                  std::string station)
     : log_(log),
@@ -49,9 +40,7 @@ bool StationRecorder::Record(const SlotRecord& record, std::string& error) {
       const auto found = started_.find(key);
       const DownloadStart start = found != started_.end() ? found->second : StartOf(record);
       if (found != started_.end()) started_.erase(found);
-      const SlotOutcome& outcome = record.outcome;
-      line = EndRecord(start, {ResultOf(outcome.result), outcome.reason, outcome.bytes,
-                               outcome.writes, outcome.durationMs});
+      line = EndRecord(start, record.outcome);
     }
   }
   if (const std::optional<std::string> failure = log_.Append(line)) {

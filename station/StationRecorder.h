@@ -37,6 +37,3 @@ class StationRecorder {
   std::mutex mutex_;
   std::map<std::pair<int, int>, DownloadStart> started_;  // by slot and round
 };
-
-// The log's result for a slot's outcome word.
-DownloadResult ResultOf(const std::string& word);

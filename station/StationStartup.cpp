@@ -1,10 +1,12 @@
 #include "station/StationStartup.h"
 
 #include "central/Database.h"
+#include "control/ExitStatus.h"
 #include "control/ProgrammerProbe.h"
 #include "log/FileIdentity.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
+#include "serial/WriteRecord.h"
 
 namespace {
 
@@ -77,4 +79,36 @@ StationStartup PrepareStation(const StationOptions& options) {
     }
   }
   return startup;
+}
+
+int ExitStatusOf(StationStartup::Refusal refusal) {
+  using Refusal = StationStartup::Refusal;
+  switch (refusal) {
+    case Refusal::None:
+      return kExitOk;
+    case Refusal::Options:
+      return kExitUsage;
+    case Refusal::Firmware:
+      return kExitFile;
+    case Refusal::WrongFirmware:
+      return kExitRefused;
+    case Refusal::Log:
+      return kExitLog;
+    case Refusal::NoSlot:
+      break;
+  }
+  return kExitNoProgrammer;
+}
+
+std::vector<std::string> StartupSummary(const StationStartup& startup) {
+  std::vector<std::string> lines;
+  for (const std::string& warning : startup.firmware->warnings) {
+    lines.push_back("Warning: " + warning);
+  }
+  lines.push_back("Firmware " + startup.firmware->path + ", SHA-256 " + startup.firmware->sha256 +
+                  "; log " + startup.log->Path());
+  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
+    lines.push_back("Warning: " + problem + ".");
+  }
+  return lines;
 }

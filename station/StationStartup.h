@@ -33,3 +33,11 @@ struct StationStartup {
 // opens the log, and takes the slots: those given, else every port of the
 // table whose programmer answers "V".
 StationStartup PrepareStation(const StationOptions& options);
+
+// The exit status of a station that did not start, for both of its front ends.
+int ExitStatusOf(StationStartup::Refusal refusal);
+
+// What a station that starts says first, one line each: the firmware's
+// warnings, the firmware with its SHA-256 and the log, and a write record
+// that cannot be written.
+std::vector<std::string> StartupSummary(const StationStartup& startup);

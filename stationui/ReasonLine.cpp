@@ -1,8 +1,9 @@
 #include "stationui/ReasonLine.h"
 
 #include <cctype>
+#include <utility>
 
-#include "station/SlotOutcome.h"
+#include "control/DownloadOutcome.h"
 
 namespace {
 
@@ -42,13 +43,18 @@ bool StartsWithWords(const std::string& text, const std::string& words) {
 }  // namespace
 
 std::string ResultHeading(const std::string& result) {
-  if (result == slot_result::kSent) return "Sent";
-  if (result == slot_result::kWriteFailed) return "Write failed";
-  if (result == slot_result::kNoProgrammer) return "No programmer";
-  if (result == slot_result::kPortError) return "Port error";
-  if (result == slot_result::kRefused) return "Refused";
-  if (result == slot_result::kInterrupted) return "Stopped";
-  if (result == slot_result::kLogFailed) return "Not on record";
+  constexpr std::pair<DownloadResult, const char*> kHeadings[] = {
+      {DownloadResult::Sent, "Sent"},
+      {DownloadResult::WriteFailed, "Write failed"},
+      {DownloadResult::NoProgrammer, "No programmer"},
+      {DownloadResult::PortError, "Port error"},
+      {DownloadResult::Refused, "Refused"},
+      {DownloadResult::Interrupted, "Stopped"},
+      {DownloadResult::NotRecorded, "Not on record"},
+  };
+  for (const auto& [word, heading] : kHeadings) {
+    if (result == ResultWord(word)) return heading;
+  }
   return result;
 }
 
@@ -56,7 +62,7 @@ std::string ReasonLine(const std::string& result, const std::string& reason,
                        const std::string& port, std::int64_t writes) {
   const std::string heading = ResultHeading(result);
   std::string sentence = FirstSentence(reason, port);
-  if (result == slot_result::kWriteFailed) {
+  if (result == ResultWord(DownloadResult::WriteFailed)) {
     std::string line = heading;
     if (writes >= 0)
       line += " after " + std::to_string(writes) + (writes == 1 ? " write" : " writes");

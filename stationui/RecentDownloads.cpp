@@ -6,7 +6,7 @@
 #include <map>
 #include <string_view>
 
-#include "station/SlotOutcome.h"
+#include "control/DownloadOutcome.h"
 #include "stationui/ReasonLine.h"
 
 namespace {
@@ -75,6 +75,6 @@ std::string DescribeRecentDownload(const LogRecord& record) {
       "  " + (record.slotName.empty() ? "slot " + std::to_string(record.slot) : record.slotName);
   if (record.board) line += "  board " + *record.board;
   if (record.event == LogRecord::Event::Start) return line + "  started";
-  if (record.result == slot_result::kSent) return line + "  sent";
+  if (record.result == ResultWord(DownloadResult::Sent)) return line + "  sent";
   return line + "  " + ReasonLine(record.result, record.reason, record.port);
 }

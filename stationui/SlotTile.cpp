@@ -182,7 +182,7 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
   progress_->setFormat("stopped at %p %");
   reason_->SetColour(QColor(140, 0, 0));
   const QString line = QString::fromStdString(
-      ReasonLine(outcome.result, outcome.reason, setup_.port, outcome.writes));
+      ReasonLine(ResultWord(outcome.result), outcome.reason, setup_.port, outcome.writes));
   reason_->SetText(line);
   if (!outcome.reason.empty()) reason_->setToolTip(QString::fromStdString(outcome.reason));
 }

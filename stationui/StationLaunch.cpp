@@ -8,9 +8,8 @@
 #include <QMessageBox>
 #include <iostream>
 
-#include "cli/CommandLine.h"
-#include "cli/InterruptWatch.h"
-#include "serial/WriteRecord.h"
+#include "control/ExitStatus.h"
+#include "control/InterruptWatch.h"
 #include "station/SerialSlotPort.h"
 #include "station/StationStartup.h"
 #include "stationui/StationWindow.h"
@@ -20,27 +19,6 @@
 static void InitResources() { Q_INIT_RESOURCE(stationui); }
 
 namespace {
-
-struct RefusalStatus {
-  StationStartup::Refusal refusal;
-  int status;
-};
-
-// The same exit statuses as qz20-cli station.
-constexpr RefusalStatus kRefusalStatuses[] = {
-    {StationStartup::Refusal::Options, kExitUsage},
-    {StationStartup::Refusal::Firmware, kExitFile},
-    {StationStartup::Refusal::WrongFirmware, kExitRefused},
-    {StationStartup::Refusal::Log, kExitLog},
-    {StationStartup::Refusal::NoSlot, kExitNoProgrammer},
-};
-
-int StatusOf(StationStartup::Refusal refusal) {
-  for (const RefusalStatus& entry : kRefusalStatuses) {
-    if (entry.refusal == refusal) return entry.status;
-  }
-  return kExitOk;
-}
 
 // Started without a firmware or a station file (from the desktop menu): the
 // operator picks one of the two; a .mot file is the firmware.
@@ -98,16 +76,9 @@ int RunStationWindow(int argc, char** argv) {
                     QMessageBox::Ok);
     box.setInformativeText(QString::fromStdString(startup.error) + "\n\nNothing was sent.");
     box.exec();
-    return signalled != 0 ? kExitSignalBase + signalled : StatusOf(startup.refusal);
+    return signalled != 0 ? kExitSignalBase + signalled : ExitStatusOf(startup.refusal);
   }
-  for (const std::string& warning : startup.firmware->warnings) {
-    std::cerr << "Warning: " << warning << '\n';
-  }
-  std::cerr << "Firmware " << startup.firmware->path << ", SHA-256 " << startup.firmware->sha256
-            << "; log " << startup.log->Path() << '\n';
-  if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
-    std::cerr << "Warning: " << problem << ".\n";
-  }
+  for (const std::string& line : StartupSummary(startup)) std::cerr << line << '\n';
 
   // Declared before the window: the window's log goes first, so no record
   // wakes an uploader that is gone.

@@ -11,14 +11,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/CommandLine.h"
-#include "cli/StationCommand.h"
-#include "cli/StationPrinter.h"
+#include "control/ExitStatus.h"
 #include "control/HeadlessWindow.h"
 #include "control/ImageRead.h"
-#include "prepare/DeviceProtocol.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
+#include "station/StationPrinter.h"
 #include "stationui/ElidedLabel.h"
 #include "stationui/RecentDownloads.h"
 #include "stationui/ScanField.h"
@@ -38,7 +36,7 @@ std::int64_t IdealMilliseconds(const StationFirmware& firmware) {
   if (CompleteImageRead(generico, window, {firmware.image, {}}).status != kImageReadLoaded) {
     return -1;
   }
-  return PlanDownload(generico, device::kTargetCount - 1).Milliseconds();
+  return PlanDownload(generico, kQz20Programmer.modemTarget).Milliseconds();
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -53,9 +51,7 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
       slotSetups_(startup.slots),
       options_(options),
       idealMilliseconds_(IdealMilliseconds(*firmware_)),
-      recorder_(*log_, firmware_, startup.setup.station),
-      parkedBoard_(options.board),
-      tally_(static_cast<int>(slotSetups_.size())) {
+      parkedBoard_(options.board) {
   setObjectName("stationWindow");
   setWindowTitle("qz20 station · " + Q(std::filesystem::path(firmware_->path).filename().string()));
   if (options_.json) {
@@ -80,9 +76,9 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
   recentRefresh_.setInterval(kRecentRefreshMs);
   connect(&recentRefresh_, &QTimer::timeout, this, [this] { ShowRecentDownloads(); });
 
-  station_ =
-      std::make_unique<Station>(slotSetups_, firmware_, std::move(ports), Recorder(), Listener());
-  if (options_.repeat) station_->WatchReplugs([this](int slot) { OnReplugged(slot); });
+  runner_ = std::make_unique<RoundRunner>(slotSetups_, firmware_, *log_, std::move(ports),
+                                          RoundRunner::Rules{options_.rounds, options_.repeat},
+                                          Listener(), startup.setup.station);
 
   ShowTotals();
   ShowNextLabel();
@@ -94,33 +90,21 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
 
 StationWindow::~StationWindow() = default;
 
-SlotRecorder StationWindow::Recorder() {
-  SlotRecorder record = recorder_.AsSlotRecorder();
-  // The start record names the device and the programmer's serial number as
-  // the round found them; the tile shows the same.
-  return [this, record](const SlotRecord& slotRecord, std::string& error) {
-    const bool written = record(slotRecord, error);
-    if (slotRecord.event == SlotRecord::Event::Start) {
-      QMetaObject::invokeMethod(
-          this,
-          [this, slot = slotRecord.slot, device = slotRecord.portResolved,
-           serial = slotRecord.usbSerial] {
-            slots_.at(static_cast<std::size_t>(slot - 1)).tile->SetProgrammer(device, serial);
-          },
-          Qt::QueuedConnection);
-    }
-    return written;
-  };
-}
-
-StationListener StationWindow::Listener() {
-  StationListener listener;
+RoundRunner::Listener StationWindow::Listener() {
+  RoundRunner::Listener listener;
   listener.roundStarted = [this](int round, const std::vector<int>& slots,
                                  const std::string& board) { OnRoundStarted(round, slots, board); };
   listener.slotState = [this](int slot, SlotState state) { OnSlotState(slot, state); };
   listener.slotProgress = [this](int slot, int percent) { OnSlotProgress(slot, percent); };
   listener.slotEnded = [this](int slot, const SlotOutcome& outcome) { OnSlotEnded(slot, outcome); };
-  listener.roundEnded = [this](int round) { OnRoundEnded(round); };
+  listener.roundEnded = [this](int round, const std::vector<SlotOutcome>& outcomes) {
+    OnRoundEnded(round, outcomes);
+  };
+  listener.slotProgrammer = [this](int slot, const std::string& device,
+                                   const std::string& usbSerial) {
+    slots_.at(static_cast<std::size_t>(slot - 1)).tile->SetProgrammer(device, usbSerial);
+  };
+  listener.logNotice = [this](const std::string& notice) { ShowLogNotice(notice); };
   return listener;
 }
 
@@ -128,19 +112,20 @@ void StationWindow::PressStart() {
   std::string scanned = scan_->text().trimmed().toStdString();
   scan_->clear();
   if (!scanned.empty()) parkedBoard_ = scanned;
-  if (station_->RoundRunning() || closeAfterRound_ || !RoundsLeft()) {
+  if (runner_->RoundRunning() || !runner_->TakesRounds()) {
     ShowNextLabel();
     return;
   }
   const std::string board = parkedBoard_;
   parkedBoard_.clear();
   std::vector<int> all;
-  for (int slot = 1; slot <= station_->SlotCount(); ++slot) all.push_back(slot);
+  for (int slot = 1; slot <= runner_->SlotCount(); ++slot) all.push_back(slot);
   StartRound(board, all);
 }
 
 void StationWindow::StartRound(const std::string& board, const std::vector<int>& slots) {
-  if (!station_->StartRound(board, slots)) return;
+  // While a round runs, a label waits in the scan field's line, never as a round.
+  if (runner_->RoundRunning() || !runner_->Trigger(board, slots)) return;
   ShowNextLabel();
 }
 
@@ -151,7 +136,6 @@ void StationWindow::OnRoundStarted(int round, const std::vector<int>& slots,
     view.board = board;
     view.tile->StartRound(round, board);
   }
-  tally_.RoundStarted(round, board);
   SetControlsForRound(true);
   status_->setText("Round " + QString::number(round) + " running on " +
                    QString::number(slots.size()) + (slots.size() == 1 ? " slot" : " slots") +
@@ -167,7 +151,6 @@ void StationWindow::OnSlotState(int slot, SlotState state) {
   }
   view.tile->ShowState(state);
   recentRefresh_.start();
-  ShowLogNotice();
   if (printer_) printer_->SlotState(slot, state);
 }
 
@@ -186,63 +169,40 @@ void StationWindow::OnSlotProgress(int slot, int percent) {
 void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
   (outcome.Sent() ? view.sent : view.failed) += 1;
-  tally_.SlotEnded(slot, outcome);
   if (!outcome.OnRecord()) {
-    std::cerr << "Not on record: " << DescribeUnrecorded(tally_.NotOnRecord().back()) << '\n';
+    std::cerr << "Not on record: " << DescribeUnrecorded(Tally().NotOnRecord().back()) << '\n';
   }
   view.tile->ShowOutcome(outcome);
   view.tile->SetCounts(view.sent, view.failed);
   view.tile->SetRestartUsable(false);
   ShowTotals();
   recentRefresh_.start();
-  ShowLogNotice();
   if (printer_) printer_->SlotEnded(slot, outcome);
 }
 
-void StationWindow::OnRoundEnded(int round) {
-  ++roundsDone_;
-  tally_.RoundEnded();
-  std::vector<SlotOutcome> outcomes;
-  for (int slot = 1; slot <= station_->SlotCount(); ++slot) {
-    outcomes.push_back(station_->LastOutcome(slot));
-  }
+void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outcomes) {
   if (printer_) printer_->RoundEnded(round, outcomes);
   SetControlsForRound(false);
   ShowRecentDownloads();
 
   QString text = "Round " + QString::number(round) + " over";
-  if (const std::size_t unrecorded = tally_.NotOnRecord().size(); unrecorded > 0) {
+  if (const std::size_t unrecorded = Tally().NotOnRecord().size(); unrecorded > 0) {
     text += " (" + QString::number(unrecorded) + (unrecorded == 1 ? " board is" : " boards are") +
             " not on record: the log failed)";
   }
-  if (closeAfterRound_) {
+  if (runner_->Ending()) {
     status_->setText(text + "; closing.");
     close();
     return;
   }
-  if (!RoundsLeft()) {
+  if (!runner_->TakesRounds()) {
     status_->setText(text + ". " + QString::number(options_.rounds) +
                      (options_.rounds == 1 ? " round" : " rounds") +
                      " done, as asked: close the window.");
     return;
   }
+  // The programmers plugged in again during the round start theirs next.
   status_->setText(text + ". Put in the next boards and press Start.");
-  if (!replugged_.empty()) {
-    const std::vector<int> slots(replugged_.begin(), replugged_.end());
-    replugged_.clear();
-    StartRound({}, slots);
-  }
-}
-
-void StationWindow::OnReplugged(int slot) {
-  // A programmer plugged in again starts its slot alone, once the running
-  // round has ended.
-  if (closeAfterRound_ || !RoundsLeft()) return;
-  if (station_->RoundRunning()) {
-    replugged_.insert(slot);
-    return;
-  }
-  StartRound({}, {slot});
 }
 
 void StationWindow::ShowTotals() {
@@ -266,20 +226,19 @@ void StationWindow::ShowRecentDownloads() {
   for (const LogRecord& record : RecentDownloads(log_->Path(), kRecentDownloads)) {
     auto* item = new QListWidgetItem(Q(DescribeRecentDownload(record)), recent_);
     item->setToolTip(record.reason.empty() ? item->text() : Q(record.reason));
-    if (record.event == LogRecord::Event::End && record.result != slot_result::kSent) {
+    if (record.event == LogRecord::Event::End &&
+        record.result != ResultWord(DownloadResult::Sent)) {
       item->setForeground(QColor(160, 0, 0));
     }
   }
 }
 
-void StationWindow::ShowLogNotice() {
-  const std::optional<std::string> notice = log_->TakeNotice();
-  if (!notice) return;
-  std::cerr << *notice << '\n';
-  logNotice_->SetText(Q(*notice));
-  logNotice_->setToolTip(Q(*notice));
+void StationWindow::ShowLogNotice(const std::string& notice) {
+  std::cerr << notice << '\n';
+  logNotice_->SetText(Q(notice));
+  logNotice_->setToolTip(Q(notice));
   logNotice_->show();
-  if (printer_) printer_->Note("log_reopened", *notice);
+  if (printer_) printer_->Note("log_reopened", notice);
 }
 
 void StationWindow::ShowCentralStatus(const std::string& line) {
@@ -291,43 +250,31 @@ void StationWindow::ShowCentralStatus(const std::string& line) {
 }
 
 void StationWindow::SetControlsForRound(bool running) {
-  start_->setEnabled(!running && RoundsLeft() && !closeAfterRound_);
+  start_->setEnabled(!running && runner_->TakesRounds());
   for (const SlotView& view : slots_) {
-    view.tile->SetRestartUsable(!running && RoundsLeft() && !closeAfterRound_);
+    view.tile->SetRestartUsable(!running && runner_->TakesRounds());
   }
   // A restart button that turns unusable must not hand the focus on.
   scan_->setFocus();
 }
 
-bool StationWindow::RoundsLeft() const {
-  return options_.rounds <= 0 || roundsDone_ < options_.rounds;
-}
-
 void StationWindow::Interrupt(int signal) {
-  signal_ = signal;
-  if (!station_->RoundRunning()) {
-    close();
-    return;
+  switch (runner_->Signal(signal)) {
+    case RoundRunner::SignalEffect::EndNow:
+      close();
+      break;
+    case RoundRunner::SignalEffect::EndAfterRound:
+      SetControlsForRound(true);
+      status_->setText(
+          "Closing once this round has ended; the same signal again stops it at once.");
+      break;
+    case RoundRunner::SignalEffect::StopNow:
+      break;
   }
-  if (!closeAfterRound_) {
-    closeAfterRound_ = true;
-    SetControlsForRound(true);
-    status_->setText("Closing once this round has ended; the same signal again stops it at once.");
-    return;
-  }
-  stopped_ = true;
-  station_->Abort();
-}
-
-int StationWindow::ExitStatus() const {
-  if (stopped_ && signal_ != 0) return kExitSignalBase + signal_;
-  const int status = ExitStatusOf(tally_.Result());
-  // A stopped round's slots may close with the window before they report.
-  return status == kExitOk && stopped_ ? kExitWriteFailed : status;
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {
-  if (!station_->RoundRunning() || stopped_) {
+  if (!runner_->RoundRunning() || runner_->Stopped()) {
     event->accept();
     return;
   }
@@ -339,8 +286,7 @@ void StationWindow::closeEvent(QCloseEvent* event) {
     scan_->setFocus();
     return;
   }
-  stopped_ = true;
-  station_->Abort();
+  runner_->StopNow();
   event->accept();
 }
 

@@ -5,14 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "station/RunTally.h"
-#include "station/Station.h"
+#include "station/RoundRunner.h"
 #include "station/StationOptions.h"
-#include "station/StationRecorder.h"
 #include "station/StationStartup.h"
 
 class ElidedLabel;
@@ -49,10 +46,10 @@ class StationWindow : public QWidget {
 
   // 0 when every slot of every round sent its whole stream; the exit statuses
   // of qz20-cli station otherwise.
-  int ExitStatus() const;
+  int ExitStatus() const { return runner_->ExitStatus(); }
   // What the run came to: the boards sent and failed, and those not on record.
-  const RunTally& Tally() const { return tally_; }
-  bool RoundRunning() const { return station_->RoundRunning(); }
+  const RunTally& Tally() const { return runner_->Tally(); }
+  bool RoundRunning() const { return runner_->RoundRunning(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -62,24 +59,21 @@ class StationWindow : public QWidget {
   QWidget* BuildFirmwareBar();
   QWidget* BuildTiles();
   QWidget* BuildSidePanel();
-  StationListener Listener();
-  SlotRecorder Recorder();
+  RoundRunner::Listener Listener();
 
   void StartRound(const std::string& board, const std::vector<int>& slots);
   void OnRoundStarted(int round, const std::vector<int>& slots, const std::string& board);
   void OnSlotState(int slot, SlotState state);
   void OnSlotProgress(int slot, int percent);
   void OnSlotEnded(int slot, const SlotOutcome& outcome);
-  void OnRoundEnded(int round);
-  void OnReplugged(int slot);
+  void OnRoundEnded(int round, const std::vector<SlotOutcome>& outcomes);
   void ShowTotals();
   void ShowNextLabel();
   void ShowRecentDownloads();
-  // Says once, in the window and on the console, that the log begins again
-  // at its path.
-  void ShowLogNotice();
+  // Says, in the window and on the console, that the log begins again at its
+  // path.
+  void ShowLogNotice(const std::string& notice);
   void SetControlsForRound(bool running);
-  bool RoundsLeft() const;
 
   using Clock = std::chrono::steady_clock;
   struct SlotView {
@@ -94,8 +88,7 @@ class StationWindow : public QWidget {
   std::unique_ptr<DownloadLog> log_;
   std::vector<SlotSetup> slotSetups_;
   const StationOptions options_;
-  const std::int64_t idealMilliseconds_;  // of one slot's stream; -1 when unknown
-  StationRecorder recorder_;
+  const std::int64_t idealMilliseconds_;     // of one slot's stream; -1 when unknown
   std::unique_ptr<StationPrinter> printer_;  // with --json
 
   std::vector<SlotView> slots_;
@@ -110,12 +103,6 @@ class StationWindow : public QWidget {
   QTimer recentRefresh_;
 
   std::string parkedBoard_;  // scanned while a round ran: the next round's label
-  std::set<int> replugged_;  // slots to start alone once the running round has ended
-  int roundsDone_ = 0;
-  RunTally tally_;
-  bool closeAfterRound_ = false;
-  bool stopped_ = false;  // the operator or a second signal stopped a round at once
-  int signal_ = 0;
 
-  std::unique_ptr<Station> station_;  // last: its slots report to everything above
+  std::unique_ptr<RoundRunner> runner_;  // last: its slots report to everything above
 };

@@ -1,8 +1,8 @@
 #include "stationui/StationWindowArguments.h"
 
-#include "cli/ArgumentFormat.h"
-#include "cli/CommandLine.h"
-#include "cli/StationArguments.h"
+#include "control/ArgumentFormat.h"
+#include "control/ExitStatus.h"
+#include "station/StationArguments.h"
 
 namespace {
 

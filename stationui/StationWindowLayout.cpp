@@ -103,7 +103,6 @@ QWidget* StationWindow::BuildTiles() {
     auto* tile = new SlotTile(index + 1, slotSetups_[static_cast<std::size_t>(index)], area);
     tile->onRestart = [this, slot = index + 1] {
       scan_->setFocus();
-      if (station_->RoundRunning() || !RoundsLeft()) return;
       StartRound(slots_.at(static_cast<std::size_t>(slot - 1)).board, {slot});
     };
     tile->SetProgrammer(slotSetups_[static_cast<std::size_t>(index)].port, {});

@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "tests/support/ControllerFixture.h"
 #include "tests/support/ModalBoxWatcher.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 #include "ui/frmSchermataPrincipale.h"
 
@@ -202,13 +202,7 @@ constexpr fs::perms kOpenToAll = fs::perms::owner_all | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read |
                                  fs::perms::others_exec;
 
-struct CliRun {
-  bool ended = false;
-  bool crashed = false;
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = ProgramRun;
 
 // qz20-cli with `arguments`; as the user nobody when `asNobody`, from a copy
 // in `dir` that nobody may run.
@@ -224,20 +218,7 @@ CliRun Cli(const QStringList& arguments, const TempDir& dir, bool asNobody) {
     all = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", Q(copy)} + arguments;
     program = "setpriv";
   }
-  QProcess process;
-  process.start(program, all);
-  process.closeWriteChannel();
-  CliRun run;
-  run.ended = process.waitForFinished(60000);
-  if (!run.ended) {
-    process.kill();
-    process.waitForFinished(60000);
-  }
-  run.crashed = process.exitStatus() != QProcess::NormalExit;
-  run.exitCode = process.exitCode();
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
+  return RunProgram(program, all);
 }
 
 class BadFileCli : public ::testing::TestWithParam<BadFileCase> {};
@@ -319,7 +300,7 @@ TEST_P(BadFileWindow, OpenShowsTheReasonAndKeepsThePreviousImage) {
   if (c.unreadable && ::geteuid() == 0) {
     GTEST_SKIP() << "running as root, which reads a file without read permission";
   }
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
   discovery.present = {1};
   QTest::mouseClick(window.findChild<QPushButton*>("cmdConnessioneDispositivo"), Qt::LeftButton);
   auto* fileMenu = window.findChild<QMenu*>("mnuFile");

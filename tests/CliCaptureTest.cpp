@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <filesystem>
 
 #include "control/HeadlessWindow.h"
@@ -8,6 +7,7 @@
 #include "prepare/Generico.h"
 #include "tests/support/ExpectedDownload.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/TempDir.h"
 
@@ -20,12 +20,9 @@ struct CliRun {
 };
 
 CliRun Cli(const QStringList& arguments) {
-  QProcess process;
-  process.start(QZ20_CLI, arguments);
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+  const ProgramRun run = RunProgram(QZ20_CLI, arguments);
+  EXPECT_TRUE(run.ended);
+  return {run.exitCode, run.out, run.err};
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }

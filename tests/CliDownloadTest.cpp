@@ -12,6 +12,7 @@
 #include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
 #include "tests/support/ProcessOutput.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -26,26 +27,17 @@ struct CliRun {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QProcessEnvironment WithPorts(const std::string& ports) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QZ20_PORTS", Q(ports));
-  return environment;
-}
+ProgramSetup WithPorts(const std::string& ports) { return WithVariable("QZ20_PORTS", Q(ports)); }
 
 // qz20-cli with the port table pinned to `ports`, its writes on record in
 // `writeRecord` when one is named.
 CliRun RunCli(const QStringList& arguments, const std::string& ports,
               const std::string& writeRecord = {}) {
-  QProcess process;
-  QProcessEnvironment environment = WithPorts(ports);
-  if (!writeRecord.empty()) environment.insert("QZ20_WRITE_RECORD", Q(writeRecord));
-  process.setProcessEnvironment(environment);
-  process.start(QZ20_CLI, arguments);
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardError().toStdString(),
-          process.readAllStandardOutput().toStdString()};
+  ProgramSetup setup = WithPorts(ports);
+  if (!writeRecord.empty()) setup.environment.insert("QZ20_WRITE_RECORD", Q(writeRecord));
+  const ProgramRun run = RunProgram(QZ20_CLI, arguments, setup);
+  EXPECT_TRUE(run.ended);
+  return {run.crashed ? -1 : run.exitCode, run.err, run.out};
 }
 
 CliRun Download(const std::string& file, const std::string& ports, const QStringList& extra = {},
@@ -242,9 +234,8 @@ TEST_F(CliDownload, ASignalStopsTheDownloadAndSaysHowFarItGot) {
       std::filesystem::remove(Path("log.jsonl"));
       SimProcess sim(QZ20_SIM, ReportTo("report.json"));
       QProcess cli;
-      cli.setProcessEnvironment(WithPorts(sim.Device()));
-      cli.start(QZ20_CLI, {"download", Q(file), "--log", Q(Path("log.jsonl"))});
-      cli.closeWriteChannel();
+      StartProgram(cli, QZ20_CLI, {"download", Q(file), "--log", Q(Path("log.jsonl"))},
+                   WithPorts(sim.Device()));
       OutputWatch said(cli, QProcess::StandardError);
       ASSERT_TRUE(said.WaitFor(" 20%")) << said.Text();
       caught =

@@ -15,6 +15,7 @@
 
 #include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -39,8 +40,8 @@ TEST_F(CliFirmwareOnce, ADownloadFromAFifoReadsItOnce) {
   const std::string copy = dir.Write("copy.mot", content);
   SimProcess sim(QZ20_SIM, {"--report", Q(Path("report.json")), "--expect", Q(copy)});
   QProcess cli;
-  cli.start(QZ20_CLI,
-            {"download", Q(fifo), "--port", Q(sim.Device()), "--log", Q(Path("log.jsonl"))});
+  StartProgram(cli, QZ20_CLI,
+               {"download", Q(fifo), "--port", Q(sim.Device()), "--log", Q(Path("log.jsonl"))});
   ASSERT_TRUE(cli.waitForStarted());
   // The writer's open waits for the download's; the writer closes once done,
   // and a second open of the FIFO would wait for ever.
@@ -74,8 +75,8 @@ TEST_F(CliFirmwareOnce, SigtermEndsTheWaitForTheFirmware) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
   SimProcess sim(QZ20_SIM, {"--report", Q(Path("report.json"))});
   QProcess cli;
-  cli.start(QZ20_CLI,
-            {"download", Q(fifo), "--port", Q(sim.Device()), "--log", Q(Path("log.jsonl"))});
+  StartProgram(cli, QZ20_CLI,
+               {"download", Q(fifo), "--port", Q(sim.Device()), "--log", Q(Path("log.jsonl"))});
   ASSERT_TRUE(cli.waitForStarted());
   // A writer's open that does not wait succeeds once the download has opened
   // the FIFO to read; it then waits for bytes that do not come.
@@ -124,15 +125,12 @@ TEST_F(CliFirmwareOnce, ALogThatIsTheFirmwareIsWrongUsage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!c.environmentLog.isEmpty()) environment.insert("QZ20_LOG", c.environmentLog);
-    cli.setProcessEnvironment(environment);
-    cli.start(QZ20_CLI, c.arguments);
-    cli.closeWriteChannel();
-    ASSERT_TRUE(cli.waitForFinished(kBoundMs));
-    const std::string err = cli.readAllStandardError().toStdString();
-    EXPECT_EQ(cli.exitCode(), 64) << err;
+    ProgramSetup setup;
+    if (!c.environmentLog.isEmpty()) setup.environment.insert("QZ20_LOG", c.environmentLog);
+    const ProgramRun cli = RunProgram(QZ20_CLI, c.arguments, setup, kBoundMs);
+    ASSERT_TRUE(cli.ended);
+    const std::string& err = cli.err;
+    EXPECT_EQ(cli.exitCode, 64) << err;
     EXPECT_NE(err.find("is the firmware file"), std::string::npos) << err;
     EXPECT_EQ(dir.Read("fw.mot"), content);
   }

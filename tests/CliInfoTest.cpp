@@ -3,9 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -17,11 +17,9 @@ struct CliRun {
 };
 
 CliRun Cli(const QStringList& arguments) {
-  QProcess process;
-  process.start(QZ20_CLI, arguments);
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  const ProgramRun run = RunProgram(QZ20_CLI, arguments);
+  EXPECT_TRUE(run.ended);
+  return {run.exitCode, QByteArray::fromStdString(run.out), QByteArray::fromStdString(run.err)};
 }
 
 TEST(CliInfo, JsonReportsAreasRowsPacketsAndTicks) {

@@ -15,6 +15,7 @@
 
 #include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -43,7 +44,9 @@ class CliStationRun : public ::testing::Test {
     for (const auto& sim : sims) arguments << "--port" << Q(sim->Device());
     // A write past a file size limit fails instead of ending the station.
     station.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
-    station.start(QZ20_CLI, arguments + extra);
+    ProgramSetup setup;
+    setup.keepInputOpen = true;
+    StartProgram(station, QZ20_CLI, arguments + extra, setup);
     ASSERT_TRUE(station.waitForStarted());
   }
 
@@ -134,15 +137,14 @@ TEST_F(CliStationRun, EndOfInputEndsTheRunWithItsSummary) {
     for (const QString& options : c.programmers) {
       AddSim(options.isEmpty() ? QStringList{} : QStringList{options});
     }
-    QProcess run;
     QStringList arguments{"station", Q(firmware), "--log", Q(log), "--repeat"};
     for (const auto& sim : sims) arguments << "--port" << Q(sim->Device());
-    run.start(QZ20_CLI, arguments);
-    run.write(c.input.data(), static_cast<qint64>(c.input.size()));
-    run.closeWriteChannel();
-    ASSERT_TRUE(run.waitForFinished(kBoundMs)) << "the run did not end with its input";
-    const std::string out = run.readAllStandardOutput().toStdString();
-    EXPECT_EQ(run.exitCode(), c.exitCode) << run.readAllStandardError().toStdString();
+    ProgramSetup setup;
+    setup.input = c.input;
+    const ProgramRun run = RunProgram(QZ20_CLI, arguments, setup, kBoundMs);
+    ASSERT_TRUE(run.ended) << "the run did not end with its input";
+    const std::string& out = run.out;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     for (const std::string& line : c.out) EXPECT_NE(out.find(line), std::string::npos) << out;
     // The summary per slot: slot, port, boards sent and failed.
     EXPECT_NE(out.find("  slot  port"), std::string::npos) << out;
@@ -212,10 +214,9 @@ TEST_F(CliStationRun, BoardsNotOnRecordEndTheRunWithStatusSix) {
   EXPECT_EQ(unrecorded[1]["result"], "sent");
   EXPECT_TRUE(unrecorded[1]["reason"].toString().startsWith("the end record could not be written"));
 
-  QProcess summary;
-  summary.start(QZ20_CLI, {"log", Q(log)});
-  ASSERT_TRUE(summary.waitForFinished(kBoundMs));
-  const std::string text = summary.readAllStandardOutput().toStdString();
+  const ProgramRun summary = RunProgram(QZ20_CLI, {"log", Q(log)}, {}, kBoundMs);
+  ASSERT_TRUE(summary.ended);
+  const std::string& text = summary.out;
   EXPECT_NE(text.find("board SN-3  " + firmware +
                       "\n      end record could not be written: slot 1 went on to round 4 of "
                       "the same run"),

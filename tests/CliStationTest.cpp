@@ -14,6 +14,7 @@
 #include "tests/support/HostPace.h"
 #include "tests/support/MotText.h"
 #include "tests/support/ProcessOutput.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -33,10 +34,10 @@ class CliStation : public ::testing::Test {
   void SetUp() override {
     firmware = Path("fw.mot");
     ASSERT_TRUE(MakeThreeAreaFile(firmware));
-    QProcess capture;
-    capture.start(QZ20_CLI, {"capture", Q(firmware), "-o", Q(Path("expected.bin"))});
-    ASSERT_TRUE(capture.waitForFinished(60000));
-    ASSERT_EQ(capture.exitCode(), 0);
+    const ProgramRun capture =
+        RunProgram(QZ20_CLI, {"capture", Q(firmware), "-o", Q(Path("expected.bin"))});
+    ASSERT_TRUE(capture.ended);
+    ASSERT_EQ(capture.exitCode, 0);
     expected = "V" + dir.Read("expected.bin");
   }
 
@@ -62,19 +63,12 @@ class CliStation : public ::testing::Test {
   // one is named.
   CliRun Station(const QStringList& arguments, const std::string& input = {},
                  const std::string& writeRecord = {}) {
-    QProcess process;
-    if (!writeRecord.empty()) {
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert("QZ20_WRITE_RECORD", Q(writeRecord));
-      process.setProcessEnvironment(environment);
-    }
-    process.start(QZ20_CLI, QStringList{"station"} + arguments);
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+    ProgramSetup setup;
+    if (!writeRecord.empty()) setup.environment.insert("QZ20_WRITE_RECORD", Q(writeRecord));
+    setup.input = input;
+    const ProgramRun run = RunProgram(QZ20_CLI, QStringList{"station"} + arguments, setup, 120000);
+    EXPECT_TRUE(run.ended);
+    return {run.crashed ? -1 : run.exitCode, run.out, run.err};
   }
 
   // What programmer n received, once its session has ended.
@@ -205,8 +199,12 @@ TEST_F(CliStation, APlugInAgainStartsThatSlotsRound) {
   const QString link = Q(Path("fixture"));
   auto first = std::make_unique<SimProcess>(QZ20_SIM, QStringList{"--link", link});
   QProcess station;
-  station.start(QZ20_CLI, {"station", Q(firmware), "--log", Q(Path("log.jsonl")), "--port", link,
-                           "--repeat", "--rounds", "1", "--json"});
+  ProgramSetup openInput;  // plugged in again, not a line, starts the round
+  openInput.keepInputOpen = true;
+  StartProgram(station, QZ20_CLI,
+               {"station", Q(firmware), "--log", Q(Path("log.jsonl")), "--port", link, "--repeat",
+                "--rounds", "1", "--json"},
+               openInput);
   ASSERT_TRUE(station.waitForStarted());
   OutputWatch events(station, QProcess::StandardOutput);
   ASSERT_TRUE(events.WaitFor(R"("event":"waiting")")) << events.Text();
@@ -259,9 +257,8 @@ TEST_F(CliStation, CtrlCFinishesTheRoundAndASecondStopsAtOnce) {
       std::filesystem::remove(Path("log.jsonl"));
       SimProcess& sim = AddSim();
       QProcess station;
-      station.start(QZ20_CLI,
-                    {"station", Q(big), "--log", Q(Path("log.jsonl")), "--port", Q(sim.Device())});
-      station.closeWriteChannel();
+      StartProgram(station, QZ20_CLI,
+                   {"station", Q(big), "--log", Q(Path("log.jsonl")), "--port", Q(sim.Device())});
       OutputWatch err(station, QProcess::StandardError);
       ASSERT_TRUE(err.WaitFor(": sending")) << err.Text();
       caught = SignalMidRound(station, err, SIGINT, "the running round finishes") &&
@@ -296,9 +293,8 @@ TEST_F(CliStation, AKilledStationLeavesEveryStartedBoardOnRecord) {
     AddSim();
     AddSim();
     QProcess process;
-    process.start(QZ20_CLI,
-                  QStringList{"station", Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
-    process.closeWriteChannel();
+    StartProgram(process, QZ20_CLI,
+                 QStringList{"station", Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());
     OutputWatch err(process, QProcess::StandardError);
     ASSERT_TRUE(err.WaitFor(": sending")) << err.Text();
     ASSERT_TRUE(err.WaitFor(": sending")) << err.Text();  // both slots started

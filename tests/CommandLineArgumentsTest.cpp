@@ -1,28 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 constexpr int kUsageStatus = 64;
 
-struct ProgramRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
 ProgramRun Start(const char* program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+  ProgramRun run = RunProgram(program, arguments);
+  EXPECT_TRUE(run.ended);
+  if (run.crashed) run.exitCode = -1;
+  return run;
 }
 
 // The window answers --help and --version on a terminal without a display,
@@ -144,11 +134,12 @@ TEST(CommandLineArguments, OptionValuesAfterEqualsAndNamesAfterDoubleDash) {
   TempDir dir;
   const std::string firmware = mot::File({mot::S2(0x8000, {0xAB})});
   dir.Write("-fw.mot", firmware);
-  QProcess process;
-  process.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-  process.start(QZ20_CLI, {"capture", "--output=out.bin", "--", "-fw.mot"});
-  ASSERT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  ProgramSetup inDir;
+  inDir.workingDirectory = QString::fromStdString(dir.Path().string());
+  const ProgramRun run =
+      RunProgram(QZ20_CLI, {"capture", "--output=out.bin", "--", "-fw.mot"}, inDir);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(dir.Read("out.bin").substr(0, 4), std::string("\x42\x01\x08\x00", 4));
 }
 

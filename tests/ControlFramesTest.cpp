@@ -14,23 +14,12 @@ TEST(ControlFrames, FrameAIsFixed) {
   EXPECT_EQ(generico.FrameA, (ControlFrame<6>{0x41, 0x01, 0x00, 0x00, 0x00, 0x00}));
 }
 
-TEST(ControlFrames, SendFrameBWritesTheTargetCodeInOneWrite) {
+TEST(ControlFrames, FrameBCarriesTheTargetCode) {
   Generico generico;
-  FakeSerialLink link;
-  generico.SendFrameB(link, 1);
-  generico.SendFrameB(link, 8);
-  generico.SendFrameB(link, 8);
-  EXPECT_EQ(link.writes,
-            (std::vector<Bytes>{
-                {0x42, 0x01, 0x01, 0x00}, {0x42, 0x01, 0x08, 0x00}, {0x42, 0x01, 0x08, 0x00}}));
-}
-
-TEST(ControlFrames, SendFrameBWithoutAPortStillRecordsTheCode) {
-  Generico generico;
-  FakeSerialLink link;
-  link.open = false;
-  generico.SendFrameB(link, 5);
-  EXPECT_TRUE(link.writes.empty());
+  EXPECT_EQ(generico.SetFrameB(1), (ControlFrame<4>{0x42, 0x01, 0x01, 0x00}));
+  EXPECT_EQ(generico.SetFrameB(8), (ControlFrame<4>{0x42, 0x01, 0x08, 0x00}));
+  EXPECT_EQ(generico.SetFrameB(8), (ControlFrame<4>{0x42, 0x01, 0x08, 0x00}));
+  generico.SetFrameB(5);
   EXPECT_EQ(generico.FrameB, (ControlFrame<4>{0x42, 0x01, 0x05, 0x00}));
 }
 
@@ -50,24 +39,6 @@ TEST(SerialLinkWrites, TextsAreSplitIntoPiecesOf255) {
   link.writes.clear();
   EXPECT_EQ(link.WriteText(""), 0u);
   EXPECT_TRUE(link.writes.empty());
-}
-
-TEST(SerialLinkWrites, RowsAndPacketsGoOutWholeAndOnlyFromInsideTheirArrays) {
-  FakeSerialLink link;
-  const TargetTable table = DefaultTargetTable(7);
-  EXPECT_EQ(link.WriteRow(table, 3), 9u);
-  EXPECT_EQ(link.writes.back(), (Bytes{0x27, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-
-  const PacketSet set = PacketizeArea(Bytes{0xAB});
-  EXPECT_EQ(link.WritePacket(set, 0, 4), 62u);
-  EXPECT_EQ(link.writes.back(), Bytes(62, 0x00));
-
-  const std::size_t writes = link.writes.size();
-  EXPECT_EQ(link.WriteRow(table, 5), 0u);
-  EXPECT_EQ(link.WritePacket(set, 1, 0), 0u);
-  EXPECT_EQ(link.WritePacket(set, 0, 5), 0u);
-  EXPECT_EQ(link.WritePacket(PacketSet{}, 0, 0), 0u);
-  EXPECT_EQ(link.writes.size(), writes);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(DownloadLog, RecordsAreWholeLinesOfJsonWithEveryField) {
   TempDir dir;
   const std::string path = (dir.Path() / "new/folder/downloads.jsonl").string();
   const DownloadStart start = SampleStart();
-  DownloadEnd end{DownloadResult::WriteFailed, "the programmer went away", 2880, 47, 940};
+  DownloadOutcome end{DownloadResult::WriteFailed, "the programmer went away", 2880, 47, 940};
   {
     const std::unique_ptr<DownloadLog> log = OpenLog(path);
     AppendOrFail(*log, StartRecord(start));
@@ -206,10 +206,10 @@ TEST(DownloadLog, EachResultHasItsWordAndNoneClaimsMoreThanSent) {
       {DownloadResult::Sent, "sent"},
       {DownloadResult::WriteFailed, "write_failed"},
       {DownloadResult::NoProgrammer, "no_programmer"},
-      {DownloadResult::WrongAnswer, "wrong_answer"},
       {DownloadResult::PortError, "port_error"},
       {DownloadResult::Interrupted, "interrupted"},
       {DownloadResult::Refused, "refused"},
+      {DownloadResult::NotRecorded, "log_failed"},
   };
   for (const auto& [result, word] : words) EXPECT_STREQ(ResultWord(result), word);
 

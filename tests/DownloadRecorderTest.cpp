@@ -17,7 +17,7 @@ class Recorder : public ControllerFixture {
   void SetUp() override { Identify(); }
 
   void Attach(DownloadRecorder& recorder) {
-    controller.SetObserver(&recorder);
+    controller.AddObserver(&recorder);
     recorder.onFailure = [this](const RecordFailure& failure) { failures.push_back(failure); };
   }
   std::string Path(const char* name) const { return (dir.Path() / name).string(); }

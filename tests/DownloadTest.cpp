@@ -63,6 +63,36 @@ TEST_F(Download, FollowsTheWorkedExampleTickByTick) {
   EXPECT_TRUE(link.open);
 }
 
+// The plan the state machine walks is what the wire carries: its writes, in
+// their ticks, and its counts of writes, bytes and ticks.
+TEST_F(Download, ThePlanIsWhatTheWireCarriesTickByTick) {
+  OpenFile([] {
+    std::vector<std::string> lines = mot::Run(0x8000, 0x8000 + 300, 32);
+    for (auto& line : mot::Run(0xFD00, 0xFD20, 16)) lines.push_back(line);
+    return lines;
+  }());
+  const DownloadPlan plan = PlanDownload(generico, 7);
+  Start();
+  const Writes startWrites = link.writes;
+  const auto ticks = TickUntilIdle();
+  EXPECT_EQ(link.writes, ExpectedDownloadWrites(generico));
+  ASSERT_EQ(static_cast<std::int64_t>(ticks.size()), plan.Ticks());
+  EXPECT_EQ(static_cast<std::int64_t>(link.writes.size()), controller.WritesPlanned());
+  EXPECT_EQ(controller.WritesPlanned(), static_cast<std::int64_t>(plan.Writes().size()));
+  EXPECT_EQ(plan.ByteCount(), static_cast<std::int64_t>(Flatten(link.writes).size()));
+  EXPECT_EQ(plan.Milliseconds(), plan.Ticks() * 20);
+
+  std::vector<Writes> planned(ticks.size() + 1);
+  for (const PlannedWrite& write : plan.Writes()) {
+    const auto bytes = plan.BytesOf(write);
+    planned.at(static_cast<std::size_t>(write.tick)).emplace_back(bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(planned[0], startWrites);
+  for (std::size_t tick = 0; tick < ticks.size(); ++tick) {
+    EXPECT_EQ(ticks[tick], planned[tick + 1]) << "tick " << tick + 1;
+  }
+}
+
 TEST_F(Download, LoadedButNotStartedTicksWriteNothing) {
   OpenFile({S2(0x8000, {0xAB})});
   EXPECT_TRUE(window.checkConnection.enabled);
@@ -291,24 +321,24 @@ class RecordingObserver : public DownloadObserver {
     starts.push_back(controller.Link().BytesSent());
     return allow;
   }
-  void DownloadEnded(const DownloadController&, const DownloadEnding& ending) override {
+  void DownloadEnded(const DownloadController&, const DownloadOutcome& ending) override {
     endings.push_back(ending);
   }
   bool allow = true;
   std::vector<std::int64_t> starts;  // bytes the link had sent when told
-  std::vector<DownloadEnding> endings;
+  std::vector<DownloadOutcome> endings;
 };
 
 TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
   RecordingObserver observer;
-  controller.SetObserver(&observer);
+  controller.AddObserver(&observer);
   OpenFile({S2(0x8000, {0xAB})});
   const std::int64_t before = link.BytesSent();
   Start();
   TickUntilIdle();
   ASSERT_EQ(observer.starts, std::vector<std::int64_t>{before});  // before FrameB
   ASSERT_EQ(observer.endings.size(), 1u);
-  EXPECT_EQ(observer.endings[0].result, "sent");
+  EXPECT_EQ(ResultWord(observer.endings[0].result), "sent");
   EXPECT_EQ(observer.endings[0].writes, 12);
   EXPECT_EQ(observer.endings[0].bytes, static_cast<std::int64_t>(Flatten(link.writes).size()));
 
@@ -317,7 +347,7 @@ TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
   link.failFromWrite = 3;
   TickUntilIdle();
   ASSERT_EQ(observer.endings.size(), 2u);
-  EXPECT_EQ(observer.endings[1].result, "write_failed");
+  EXPECT_EQ(ResultWord(observer.endings[1].result), "write_failed");
   EXPECT_NE(observer.endings[1].reason.find("did not take"), std::string::npos);
   EXPECT_EQ(observer.endings[1].writes, 4);
 }
@@ -325,7 +355,7 @@ TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
 TEST_F(Download, NothingIsSentWhenTheObserverCannotRecordTheStart) {
   RecordingObserver observer;
   observer.allow = false;
-  controller.SetObserver(&observer);
+  controller.AddObserver(&observer);
   OpenFile({S2(0x8000, {0xAB})});
   link.writes.clear();
   EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
@@ -334,9 +364,26 @@ TEST_F(Download, NothingIsSentWhenTheObserverCannotRecordTheStart) {
   EXPECT_TRUE(observer.endings.empty());
 }
 
+// A refused image ends as refused, with the box in one line, and never began:
+// no start was asked of the observer.
+TEST_F(Download, ARefusedImageEndsAsRefusedWithoutAStart) {
+  RecordingObserver observer;
+  controller.AddObserver(&observer);
+  OpenFile(mot::Run(0xFD00, 0xFD40, 16));  // area 1 without area 0
+  EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);
+  EXPECT_TRUE(observer.starts.empty());
+  ASSERT_EQ(observer.endings.size(), 1u);
+  EXPECT_EQ(observer.endings[0].result, DownloadResult::Refused);
+  EXPECT_EQ(observer.endings[0].reason,
+            "Scaricamento non possibile: aree dell'immagine non consecutive: An area before a "
+            "present area is absent, so the programmer would receive the rows and packets of the "
+            "wrong areas. Nothing was sent.");
+  EXPECT_EQ(observer.endings[0].writes, 0);
+}
+
 TEST_F(Download, AnInterruptedDownloadStopsAndIsRecordedSo) {
   RecordingObserver observer;
-  controller.SetObserver(&observer);
+  controller.AddObserver(&observer);
   OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
   Start();
   for (int tick = 0; tick < 20; ++tick) controller.Tick();
@@ -346,7 +393,7 @@ TEST_F(Download, AnInterruptedDownloadStopsAndIsRecordedSo) {
   controller.Tick();
   EXPECT_EQ(link.writes.size(), writes);
   ASSERT_EQ(observer.endings.size(), 1u);
-  EXPECT_EQ(observer.endings[0].result, "interrupted");
+  EXPECT_EQ(ResultWord(observer.endings[0].result), "interrupted");
   EXPECT_EQ(observer.endings[0].reason, "Ctrl-C");
 }
 

@@ -142,7 +142,7 @@ struct ProbeFault {
 // answers only once the download has given up, so the answer is surely late.
 TEST_F(FaultMatrix, AnswersThatAreNotTheIdentityWithinTheReadWindowFindNoProgrammer) {
   const std::string file = dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 200, 32)));
-  const std::string identity = kIdentity;
+  const std::string identity(kQz20Programmer.identity);
   const ProbeFault faults[] = {
       {"reply only after the probe gave up", {"--slow-boot"}, true},
       {"reply with CR LF", {"--reply", Q(identity + "\\r\\n")}},
@@ -199,7 +199,7 @@ std::string ProcText(qint64 pid, const char* name) {
 class LocklessHolder {
  public:
   explicit LocklessHolder(const std::string& device) {
-    process_.start("sh", {"-c", Q("exec sleep 30 <" + device)});
+    StartProgram(process_, "sh", {"-c", Q("exec sleep 30 <" + device)});
     process_.waitForStarted(kProgramBoundMs);
     // The redirection is in place once the shell has become sleep.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -281,8 +281,7 @@ TEST_F(FaultMatrix, ASecondDownloadByAnotherNameIsRefusedAndTheFirstCompletesUnt
     ASSERT_FALSE(sim.Device().empty());
 
     QProcess first;
-    first.start(QZ20_CLI, {"download", Q(file), "--port", Q(sim.Device())});
-    first.closeWriteChannel();
+    StartProgram(first, QZ20_CLI, {"download", Q(file), "--port", Q(sim.Device())});
     OutputWatch firstErr(first, QProcess::StandardError);
     ASSERT_TRUE(firstErr.WaitFor(kPresent)) << firstErr.Text();
     held = Freeze(first.processId()) && firstErr.Text().find(kDone) == std::string::npos;

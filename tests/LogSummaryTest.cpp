@@ -121,9 +121,9 @@ TEST(LogSummary, ReadsTheRecordsTheLogWrites) {
     start.board = "SN-" + std::to_string(round);
     ASSERT_FALSE(log.Append(StartRecord(start)));
     if (round == kFailures + 2) break;  // killed during the last board
-    const DownloadEnd end =
-        round == 1 ? DownloadEnd{DownloadResult::Sent, "", 5022, 81, 1620}
-                   : DownloadEnd{DownloadResult::NoProgrammer, "no answer to V", 0, 1, 300};
+    const DownloadOutcome end =
+        round == 1 ? DownloadOutcome{DownloadResult::Sent, "", 5022, 81, 1620}
+                   : DownloadOutcome{DownloadResult::NoProgrammer, "no answer to V", 0, 1, 300};
     ASSERT_FALSE(log.Append(EndRecord(start, end)));
   }
 

@@ -6,9 +6,9 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 
 #include "tests/support/MotText.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -30,12 +30,10 @@ class OwnAddress : public ::testing::Test {
   // returns the programmer's report once its session is over.
   QJsonObject DownloadInto(const std::string& file, const std::string& expected, int& simExitCode) {
     SimProcess sim(QZ20_SIM, {"--report", Q(Path("report.json")), "--expect", Q(expected)});
-    QProcess cli;
-    cli.start(QZ20_CLI,
-              {"download", Q(file), "--port", Q(sim.Device()), "--log", Q(Path("log.jsonl"))});
-    cli.closeWriteChannel();
-    EXPECT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const ProgramRun cli = RunProgram(
+        QZ20_CLI, {"download", Q(file), "--port", Q(sim.Device()), "--log", Q(Path("log.jsonl"))});
+    EXPECT_TRUE(cli.ended);
+    EXPECT_EQ(cli.exitCode, 0) << cli.err;
     simExitCode = sim.Finish(true);
     return ReadSimReport(Path("report.json"));
   }

@@ -119,6 +119,67 @@ TEST_F(Probe, FatalPathsShowTheirMessageAndUnload) {
   }
 }
 
+// The search ends as an outcome that a front end reads, never the box's text:
+// the programmer found, or why not with the box that said so.
+TEST(ProbeOutcome, TheSearchEndsWithWhatBecameOfIt) {
+  const struct {
+    const char* name;
+    std::set<int> ports;
+    FakeSerialLink::Device com1;
+    long failFromWrite;
+    std::optional<DownloadResult> failure;
+    const char* reasonStart;
+  } cases[] = {
+      {"identified", {1}, {true, "Vaduviruzuvir_Kelbo"}, -1, std::nullopt, ""},
+      {"no port listed",
+       {},
+       {},
+       -1,
+       DownloadResult::NoProgrammer,
+       "Dispositivo Hardware Non Presente: No serial port was found."},
+      {"the port does not open",
+       {1},
+       {false, ""},
+       -1,
+       DownloadResult::PortError,
+       "\\\\.\\COM1 Not available!: \\\\.\\COM1 could not be opened"},
+      {"\"V\" is not written",
+       {1},
+       {true, ""},
+       0,
+       DownloadResult::PortError,
+       "Error writing to USB: Could not send the command \"V\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Generico state;
+    FakeSerialLink serial;
+    serial.open = false;
+    serial.devices["\\\\.\\COM1"] = c.com1;
+    serial.failFromWrite = c.failFromWrite;
+    HeadlessWindow screen;
+    DownloadController machine(state, serial, screen);
+    std::vector<std::optional<DownloadOutcome>> told;
+    DownloadEvents events;
+    events.identified = [&](const std::optional<DownloadOutcome>& failure) {
+      told.push_back(failure);
+    };
+    machine.AddObserver(&events);
+    FakeDiscovery ports;
+    ports.present = c.ports;
+    machine.Load();
+    machine.Connect(ports);
+    for (int tick = 0; tick < 3 && told.empty(); ++tick) machine.Tick();
+
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told[0].has_value(), c.failure.has_value());
+    if (!c.failure) continue;
+    EXPECT_EQ(told[0]->result, *c.failure);
+    EXPECT_EQ(told[0]->reason.rfind(c.reasonStart, 0), 0u) << told[0]->reason;
+    EXPECT_TRUE(screen.unloaded.has_value());
+  }
+}
+
 TEST_F(Probe, AFailedPortIsNeverTriedAgain) {
   discovery.present = {1, 2};
   controller.Connect(discovery);
@@ -164,13 +225,14 @@ class TimedLink : public FakeSerialLink {
 TEST(ProgrammerProbe, ReadsOnceOneTickAfterTheV) {
   TimedLink link;
   link.open = false;
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
   const ProbeAnswer answer = ProbeForProgrammer(link, "COM1");
   EXPECT_TRUE(answer.IsProgrammer()) << answer.Describe();
   EXPECT_EQ(link.writes, (std::vector<Bytes>{{0x56}}));
   ASSERT_EQ(link.writesAt.size(), 1u);
   ASSERT_EQ(link.readsAt.size(), 1u);
-  EXPECT_GE(link.readsAt[0] - link.writesAt[0], std::chrono::milliseconds(kProbeInterval));
+  EXPECT_GE(link.readsAt[0] - link.writesAt[0],
+            std::chrono::milliseconds(kQz20Programmer.probeIntervalMs));
   EXPECT_FALSE(link.open);
 }
 

@@ -60,8 +60,7 @@ TEST_F(SerialPortTest, WritesGoOutWholeAndReturnTheirCount) {
   EXPECT_EQ(port.WriteText(text), 600u);
   EXPECT_EQ(programmer.Receive(600), text);
 
-  const PacketSet empty(1);
-  EXPECT_EQ(port.WritePacket(empty, 0, 3), 62u);
+  EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), 62u);
   EXPECT_EQ(programmer.Receive(62), std::string(62, '\0'));
   EXPECT_EQ(port.WriteText(""), 0u);
   EXPECT_EQ(port.LastOpenFailure().kind, OpenFailure::Kind::None);
@@ -255,7 +254,7 @@ TEST_F(SerialPortTest, SettingsThatCannotBeParsedAreRefused) {
 TEST_F(SerialPortTest, AVanishedDeviceFailsWritesWithoutHanging) {
   Open();
   programmer.HangUp();
-  EXPECT_EQ(port.WritePacket(PacketSet(1), 0, 0), 0u);
+  EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), 0u);
   EXPECT_NE(port.LastWriteFailure().kind, Kind::None);
   EXPECT_FALSE(port.LastWriteFailure().reason.empty());
   EXPECT_FALSE(port.FlushPort());
@@ -317,7 +316,7 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   SerialPort port(table, [transmitter](int) { return transmitter->Drain(); });
   ASSERT_TRUE(port.OpenPort(kCom1, kLine));
 
-  EXPECT_EQ(port.WritePacket(PacketSet(1), 0, 0), 0u);
+  EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), 0u);
   EXPECT_EQ(port.LastWriteFailure().kind, Kind::NotConfirmed);
   EXPECT_EQ(port.LastWriteFailure().handedOver, 62u);
   EXPECT_TRUE(Contains(port.LastWriteFailure().reason, "did not finish sending"))
@@ -369,9 +368,8 @@ TEST(SerialPortPace, NoWriteEntersBeforeTheBytesBeforeHaveLeftTheLine) {
     SerialPort port(table, c.drain);
     ASSERT_TRUE(port.OpenPort(kCom1, kLine));
     // Back to back, as the tick that ends an area writes its last packet and FrameA.
-    const PacketSet packets(1);
     for (int packet = 0; packet < 5; ++packet) {
-      EXPECT_EQ(port.WritePacket(packets, 0, packet), c.packetResult);
+      EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), c.packetResult);
     }
     port.WriteBytes(std::vector<std::uint8_t>{0x41, 0x01, 0, 0, 0, 0});
     port.ClosePort();

@@ -31,6 +31,7 @@
 #include "stationui/StationWindow.h"
 #include "tests/support/GatedLink.h"
 #include "tests/support/HostPace.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -367,7 +368,7 @@ TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
 TEST_F(StationWindowTest, SixteenSlotsFitTheScreenAtEveryScale) {
   for (int n = 0; n < 16; ++n) ports.push_back("/dev/ttyUSB" + std::to_string(n));
   Open();
-  Tile(16)->ShowOutcome({"write_failed", "/dev/ttyUSB15 did not take packet 12", 0, 0, 0});
+  Tile(16)->ShowOutcome({{DownloadResult::WriteFailed, "/dev/ttyUSB15 did not take packet 12"}});
   Tile(16)->SetCounts(999, 99);
   Tile(15)->ShowState(SlotState::Identifying);
   struct Scale {
@@ -422,21 +423,19 @@ TEST_F(StationWindowTest, ALogMovedAwayIsSaidUnderTheFirmware) {
 }
 
 TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {
-  QProcess help;
-  help.start(QZ20_STATION, {"--help"});
-  ASSERT_TRUE(help.waitForFinished(60000));
-  EXPECT_EQ(help.exitCode(), 0);
-  const QString text = help.readAllStandardOutput();
+  const ProgramRun help = RunProgram(QZ20_STATION, {"--help"});
+  ASSERT_TRUE(help.ended);
+  EXPECT_EQ(help.exitCode, 0);
+  const QString text = QString::fromStdString(help.out);
   for (const char* option :
        {"FILE.mot", "--port DEVICE", "--config FILE", "--expect-sha256 HEX", "--strict", "--repeat",
         "--rounds N", "--json", "--log FILE", "--board LABEL", "--version"}) {
     EXPECT_TRUE(text.contains(option)) << option << "\n" << text.toStdString();
   }
-  QProcess wrong;
-  wrong.start(QZ20_STATION, {"--port"});
-  ASSERT_TRUE(wrong.waitForFinished(60000));
-  EXPECT_EQ(wrong.exitCode(), 64);
-  EXPECT_TRUE(wrong.readAllStandardError().contains("--port"));
+  const ProgramRun wrong = RunProgram(QZ20_STATION, {"--port"});
+  ASSERT_TRUE(wrong.ended);
+  EXPECT_EQ(wrong.exitCode, 64);
+  EXPECT_NE(wrong.err.find("--port"), std::string::npos);
 }
 
 // Only the tail of a long log is read, yet the latest downloads are whole:

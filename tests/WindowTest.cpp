@@ -85,7 +85,7 @@ class WindowTest : public ControllerFixture {
   }
   // "Connessione Hardware" finds the scripted programmer on COM1.
   void ConnectToProgrammer() {
-    link.devices["\\\\.\\COM1"] = {true, kIdentity};
+    link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
     discovery.present = {1};
     Click("cmdConnessioneDispositivo");
     ASSERT_TRUE(WaitFor([&] { return FileMenu()->isEnabled(); }));
@@ -154,7 +154,7 @@ TEST_F(WindowTest, LooksAsDesignedRightAfterLoad) {
 // The operator's whole flow on a scripted programmer, control states checked
 // after each step.
 TEST_F(WindowTest, RunsTheOperatorsFlow) {
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
   discovery.present = {1};
 
   Click("cmdConnessioneDispositivo");
@@ -379,7 +379,7 @@ TEST(WindowOnVirtualProgrammer, DownloadsTheFileDrivenByClicks) {
 // operator's next Space would end the program mid-download. Return presses
 // the focused button as Space does.
 TEST_F(WindowTest, KeysPressedOnADisabledButtonNeverReachExit) {
-  link.devices["\\\\.\\COM1"] = {true, kIdentity};
+  link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
   discovery.present = {1};
   // Keys go where the window's focus is, as they would once it is active again
   // after a box.

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "control/ExitStatus.h"
 #include "log/DownloadLog.h"
 #include "log/DownloadRecorder.h"
 #include "serial/SerialLink.h"
@@ -100,24 +101,12 @@ frmSchermataPrincipale::frmSchermataPrincipale(Generico& generico, PortDiscovery
   InitResources();
   setWindowIcon(QIcon(":/qz20/qz20.png"));
   setFont(WindowFont());
-  tmrCheckConnection.setObjectName("tmrCheckConnection");
-  TimerlblAttendere.setObjectName("TimerlblAttendere");
-  for (QTimer* timer : {&tmrCheckConnection, &TimerlblAttendere}) {
-    timer->setParent(this);
-    timer->setTimerType(Qt::PreciseTimer);
-  }
-  tmrCheckConnection.setInterval(kProbeInterval);
-  TimerlblAttendere.setInterval(kBlinkInterval);
   BuildControls();
   BuildMenu();
   SetTabOrder();
 }
 
-frmSchermataPrincipale::~frmSchermataPrincipale() {
-  // The timers are members: keep the QObject tree from deleting them twice.
-  tmrCheckConnection.setParent(nullptr);
-  TimerlblAttendere.setParent(nullptr);
-}
+frmSchermataPrincipale::~frmSchermataPrincipale() = default;
 
 void frmSchermataPrincipale::BuildControls() {
   auto* client = new QWidget(this);
@@ -222,7 +211,7 @@ void frmSchermataPrincipale::Load(SerialLink& link) {
                      "starts.",
                  MessageIcon::Exclamation});
   };
-  controller_->SetObserver(recorder_.get());
+  controller_->AddObserver(recorder_.get());
   WireHandlers();
   controller_->Load();
   // Fix the window to its client area and menu bar.
@@ -232,8 +221,7 @@ void frmSchermataPrincipale::Load(SerialLink& link) {
 
 void frmSchermataPrincipale::WireHandlers() {
   DownloadController& controller = *controller_;
-  connect(&tmrCheckConnection, &QTimer::timeout, this, [&controller] { controller.Tick(); });
-  connect(&TimerlblAttendere, &QTimer::timeout, this, [&controller] { controller.BlinkTick(); });
+  timers_.OnTicks([&controller] { controller.Tick(); }, [&controller] { controller.BlinkTick(); });
   connect(cmdConnessioneDispositivo, &QPushButton::clicked, this,
           [this] { controller_->Connect(discovery_); });
   connect(cmdEseguiScaricamento, &QPushButton::clicked, this,
@@ -254,7 +242,7 @@ void frmSchermataPrincipale::OpenCommand() {
 }
 
 int frmSchermataPrincipale::ExitStatus() const {
-  return !unloadReason_ || *unloadReason_ == EndReason::Exit ? 0 : 3;
+  return !unloadReason_ || *unloadReason_ == EndReason::Exit ? kExitOk : kExitNoProgrammer;
 }
 
 void frmSchermataPrincipale::ShowMessage(const Message& message) {
@@ -269,17 +257,11 @@ void frmSchermataPrincipale::ShowMessage(const Message& message) {
 }
 
 void frmSchermataPrincipale::SetTimerEnabled(WindowTimer timer, bool enabled) {
-  QTimer& qtTimer = timer == WindowTimer::CheckConnection ? tmrCheckConnection : TimerlblAttendere;
-  if (!enabled) {
-    qtTimer.stop();
-  } else if (!qtTimer.isActive()) {
-    qtTimer.start();
-  }
+  timers_.SetEnabled(timer, enabled);
 }
 
 void frmSchermataPrincipale::SetTimerInterval(WindowTimer timer, int milliseconds) {
-  (timer == WindowTimer::CheckConnection ? tmrCheckConnection : TimerlblAttendere)
-      .setInterval(milliseconds);
+  timers_.SetInterval(timer, milliseconds);
 }
 
 void frmSchermataPrincipale::SetButtonEnabled(QPushButton* button, bool enabled) {
@@ -317,17 +299,9 @@ void frmSchermataPrincipale::SetAttendereVisible(bool visible) {
 
 void frmSchermataPrincipale::SetProgress(int percent) { PrgBarScaricamento->setValue(percent); }
 
-void frmSchermataPrincipale::ClearPorts() { LstPorts->clear(); }
-
-void frmSchermataPrincipale::AppendPort(const std::string& name) {
-  LstPorts->addItem(QString::fromStdString(name));
-}
-
-int frmSchermataPrincipale::PortCount() const { return LstPorts->count(); }
-
-std::string frmSchermataPrincipale::PortEntry(int index) const {
-  const QListWidgetItem* item = LstPorts->item(index);
-  return item != nullptr ? item->text().toStdString() : std::string();
+void frmSchermataPrincipale::ShowPorts(const std::vector<std::string>& ports) {
+  LstPorts->clear();
+  for (const std::string& port : ports) LstPorts->addItem(QString::fromStdString(port));
 }
 
 void frmSchermataPrincipale::Unload(EndReason reason) {
@@ -336,8 +310,7 @@ void frmSchermataPrincipale::Unload(EndReason reason) {
 }
 
 void frmSchermataPrincipale::closeEvent(QCloseEvent* event) {
-  tmrCheckConnection.stop();
-  TimerlblAttendere.stop();
+  timers_.StopAll();
   if (link_ != nullptr) link_->ClosePort();
   event->accept();
   if (onUnloaded) onUnloaded(ExitStatus());

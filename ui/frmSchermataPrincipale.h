@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "control/DownloadController.h"
 #include "control/WindowOperations.h"
+#include "control/WindowTimers.h"
 
 class DownloadRecorder;
 class Generico;
@@ -53,10 +53,7 @@ class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
   void SetConnectionLabel(const std::string& caption, Rgb colour) override;
   void SetAttendereVisible(bool visible) override;
   void SetProgress(int percent) override;
-  void ClearPorts() override;
-  void AppendPort(const std::string& name) override;
-  int PortCount() const override;
-  std::string PortEntry(int index) const override;
+  void ShowPorts(const std::vector<std::string>& ports) override;
   void Unload(EndReason reason) override;
 
  protected:
@@ -91,6 +88,5 @@ class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
   QProgressBar* PrgBarScaricamento = nullptr;
   QMenu* mnuFile = nullptr;
   QAction* mnuOpen = nullptr;
-  QTimer tmrCheckConnection;
-  QTimer TimerlblAttendere;
+  WindowTimers timers_{this};  // tmrCheckConnection and TimerlblAttendere
 };

@@ -22,6 +22,7 @@
 #include "tests/support/ExpectedDownload.h"
 #include "tests/support/MotText.h"
 #include "tests/support/ProcessOutput.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -365,11 +366,10 @@ TEST(SimDevice, SetupErrorsExitWithTwo) {
       {"--link", Q(notALink)},
   };
   for (const QStringList& arguments : cases) {
-    QProcess process;
-    process.start(QZ20_SIM, arguments);
-    ASSERT_TRUE(process.waitForFinished(kWaitBoundMs));
-    EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
-    EXPECT_FALSE(process.readAllStandardError().isEmpty());
+    const ProgramRun run = RunProgram(QZ20_SIM, arguments, {}, kWaitBoundMs);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_FALSE(run.err.empty());
   }
   EXPECT_EQ(dir.Read("file"), "in the way");
 }

@@ -28,7 +28,7 @@ DecodedStream DecodeOnSchedule(const Writes& writes, std::chrono::microseconds f
   for (std::size_t i = 0; i < writes.size(); ++i) {
     if (i >= 1 && i <= 4) tick = 2 * static_cast<int>(i) - 1;
     if (i == 5) tick = 10;
-    const bool frameA = writes[i].size() == device::kFrameA.size();
+    const bool frameA = writes[i].size() == kQz20Programmer.frameA.size();
     if (i > 5 && !frameA) ++tick;
     decoder.Feed(writes[i], Timestamp(tick * kTick) + (frameA ? frameADelay : Timestamp{}));
   }

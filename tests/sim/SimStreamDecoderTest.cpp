@@ -84,7 +84,7 @@ TEST(SimStreamDecoder, EveryTargetAndFiveAreas) {
     areas[index].data = mot::BytesAt(starts[index], sizes[index]);
     areas[index].byteCount = sizes[index];
   }
-  for (int target = 0; target < device::kTargetCount; ++target) {
+  for (int target = 0; target < kQz20Programmer.targetCount; ++target) {
     SCOPED_TRACE("target " + std::to_string(target));
     const DecodedStream stream = DecodeAll(Flatten(DownloadWrites(areas, target)));
     EXPECT_EQ(stream.violationCount, 0) << ViolationText(stream);

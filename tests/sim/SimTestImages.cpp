@@ -22,7 +22,8 @@ Generico LoadLines(const TempDir& dir, const std::vector<std::string>& lines) {
 }
 
 Writes DownloadWrites(const MemoryAreaArray& areas, int target) {
-  Writes writes = {{device::kFrameBMark, device::kFrameBVersion, device::TargetCode(target), 0}};
+  Writes writes = {{kQz20Programmer.frameBMark, kQz20Programmer.frameBVersion,
+                    kQz20Programmer.TargetCode(target), 0}};
   const TargetTable defaults = DefaultTargetTable(target);
   for (int row = 0; row < 4; ++row) writes.emplace_back(defaults[row].begin(), defaults[row].end());
   const BuiltTargetTable table = BuildTable(target, areas);
@@ -30,12 +31,13 @@ Writes DownloadWrites(const MemoryAreaArray& areas, int target) {
     writes.emplace_back(table.table[area].begin(), table.table[area].end());
     const PacketSet packets = PacketizeArea(areas[area].data);
     for (std::int64_t page = 0; page < packets.PageCount(); ++page) {
-      for (int packet = 0; packet < device::kPacketsPerPage; ++packet) {
+      for (int packet = 0; packet < kQz20Programmer.packetsPerPage; ++packet) {
         const auto bytes = packets.Packet(page, packet);
         writes.emplace_back(bytes.begin(), bytes.end());
       }
     }
-    if (area == 0 || area == 4) writes.emplace_back(device::kFrameA.begin(), device::kFrameA.end());
+    if (area == 0 || area == 4)
+      writes.emplace_back(kQz20Programmer.frameA.begin(), kQz20Programmer.frameA.end());
   }
   return writes;
 }

@@ -26,7 +26,7 @@ class ControllerFixture : public ::testing::Test {
 
   // The programmer answers on COM1; two ticks identify it.
   void Identify() {
-    link.devices["\\\\.\\COM1"] = {true, kIdentity};
+    link.devices["\\\\.\\COM1"] = {true, std::string(kQz20Programmer.identity)};
     discovery.present = {1};
     controller.Connect(discovery);
     controller.Tick();

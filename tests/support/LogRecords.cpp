@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
-#include <QProcess>
 #include <fstream>
+
+#include "tests/support/ProgramRun.h"
 
 std::vector<QJsonObject> ReadLogRecords(const std::string& path) {
   std::vector<QJsonObject> records;
@@ -19,8 +20,7 @@ std::vector<QJsonObject> ReadLogRecords(const std::string& path) {
 }
 
 std::string Sha256Sum(const std::string& path) {
-  QProcess sum;
-  sum.start("sha256sum", {QString::fromStdString(path)});
-  EXPECT_TRUE(sum.waitForFinished(60000));
-  return sum.readAllStandardOutput().left(64).toStdString();
+  const ProgramRun sum = RunProgram("sha256sum", {QString::fromStdString(path)});
+  EXPECT_TRUE(sum.ended);
+  return sum.out.substr(0, 64);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -16,11 +17,20 @@ struct ProgramRun {
 
 struct ProgramSetup {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  QString workingDirectory;  // empty: this process's
+  QString workingDirectory;    // empty: this process's
+  std::string input = {};      // written to its standard input
+  bool keepInputOpen = false;  // else its standard input ends after `input`
 };
 
 inline constexpr int kProgramBoundMs = 60000;
 
-// Runs `program` with no input; killed when it has not ended within the bound.
+// Starts `program` in `process`, for a test that watches it while it runs.
+void StartProgram(QProcess& process, const QString& program, const QStringList& arguments,
+                  const ProgramSetup& setup = {});
+
+// Runs `program` to its end; killed when it has not ended within the bound.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments,
-                      const ProgramSetup& setup = {});
+                      const ProgramSetup& setup = {}, int boundMs = kProgramBoundMs);
+
+// The same with the environment of this process and one variable more.
+ProgramSetup WithVariable(const QString& name, const QString& value);

@@ -6,9 +6,11 @@
 #include <QJsonDocument>
 #include <chrono>
 
+#include "tests/support/ProgramRun.h"
+
 SimProcess::SimProcess(const QString& binary, const QStringList& arguments) {
   using Clock = std::chrono::steady_clock;
-  process_.start(binary, arguments);
+  StartProgram(process_, binary, arguments);
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kWaitBoundMs);
   while (!process_.canReadLine() && Clock::now() < end &&
          process_.state() != QProcess::NotRunning) {

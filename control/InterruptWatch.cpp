@@ -1,4 +1,4 @@
-#include "cli/InterruptWatch.h"
+#include "control/InterruptWatch.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>

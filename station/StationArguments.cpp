@@ -1,6 +1,6 @@
-#include "cli/StationArguments.h"
+#include "station/StationArguments.h"
 
-#include "cli/ArgumentFormat.h"
+#include "control/ArgumentFormat.h"
 
 void AddStationOptions(CLI::App& command, StationOptions& options) {
   command.add_option("FILE.mot", options.firmware, "the firmware (else the station file's)")

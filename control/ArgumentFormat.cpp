@@ -1,4 +1,4 @@
-#include "cli/ArgumentFormat.h"
+#include "control/ArgumentFormat.h"
 
 #include <memory>
 

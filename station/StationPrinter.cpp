@@ -1,4 +1,4 @@
-#include "cli/StationPrinter.h"
+#include "station/StationPrinter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,7 +113,7 @@ void StationPrinter::SlotProgress(int slot, int percent) {
 void StationPrinter::SlotEnded(int slot, const SlotOutcome& outcome) {
   Line& line = lines_.at(slot - 1);
   line.state = outcome.Sent() ? ::SlotState::Sent : ::SlotState::Failed;
-  line.result = outcome.result;
+  line.result = ResultWord(outcome.result);
   if (outcome.Sent()) line.percent = 100;
   switch (mode_) {
     case Mode::Json:
@@ -121,14 +121,14 @@ void StationPrinter::SlotEnded(int slot, const SlotOutcome& outcome) {
                        {"round", round_},
                        {"slot", slot},
                        {"port", Q(slots_.at(slot - 1).port)},
-                       {"result", Q(outcome.result)},
+                       {"result", ResultWord(outcome.result)},
                        {"reason", Q(outcome.reason)},
                        {"bytes", static_cast<qint64>(outcome.bytes)},
                        {"writes", static_cast<qint64>(outcome.writes)},
                        {"duration_ms", static_cast<qint64>(outcome.durationMs)}});
       break;
     case Mode::Plain:
-      err_ << "round " << round_ << ", " << Slot(slot) << ": " << outcome.result
+      err_ << "round " << round_ << ", " << Slot(slot) << ": " << ResultWord(outcome.result)
            << (outcome.reason.empty() ? "" : ": " + outcome.reason) << '\n';
       break;
     case Mode::Live:
@@ -160,7 +160,7 @@ void StationPrinter::RoundEnded(int round, const std::vector<SlotOutcome>& outco
     if (!lines_[index].inRound) continue;
     const SlotOutcome& outcome = outcomes[index];
     out_ << "  " << Padded(std::to_string(index + 1), 6)
-         << Padded(slots_[index].port, portWidth + 2) << Padded(outcome.result, 15)
+         << Padded(slots_[index].port, portWidth + 2) << Padded(ResultWord(outcome.result), 15)
          << Padded(std::to_string(outcome.bytes), 9)
          << Seconds(static_cast<double>(outcome.durationMs) / 1000.0) << '\n';
     if (!outcome.reason.empty()) out_ << "        " << outcome.reason << '\n';
@@ -183,7 +183,7 @@ void StationPrinter::RunEnded(const RunTally& tally) {
     for (const RunTally::Unrecorded& board : tally.NotOnRecord()) {
       QJsonObject entry{{"slot", board.slot},
                         {"round", board.round},
-                        {"result", Q(board.outcome.result)},
+                        {"result", ResultWord(board.outcome.result)},
                         {"reason", Q(board.outcome.recordFailure)}};
       entry["board"] = board.board.empty() ? QJsonValue() : QJsonValue(Q(board.board));
       unrecorded.append(entry);
