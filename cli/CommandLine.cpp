@@ -8,6 +8,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
+#include "cli/ServeCommand.h"
 #include "cli/StationCommand.h"
 #include "cli/UdevRuleCommand.h"
 #include "cli/UploadCommand.h"
@@ -61,6 +62,8 @@ constexpr ExitStatusLine kExitStatuses[] = {
      "summary says which)",
      kStation, "station"},
     {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
+    {kExitOutput, "the page cannot listen on the address given (in use, or not this machine's)",
+     kDatabase, "serve"},
     {kExitFile, "the log cannot be read", kDatabase, "upload"},
     {kExitDatabase, "the central record cannot be reached, or refused (the reason is said)",
      kDatabase | kLog, nullptr},
@@ -261,6 +264,23 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "record holds already is never stored twice.\n\n" +
       ExitStatusText(kDatabase) + "\n" + kLogEnvironment + kDatabaseEnvironment);
 
+  ServeOptions serve;
+  CLI::App* serveCommand = AddCommand(
+      app, "serve",
+      "serve the supervisor's page: every station's boards, read from the central record",
+      kDatabase);
+  AddDatabaseOption(*serveCommand, serve.database);
+  serveCommand
+      ->add_option("--listen", serve.listen,
+                   "the address and port to listen on (default 127.0.0.1:8080: this machine only)")
+      ->type_name("HOST:PORT")
+      ->check(NotEmpty("an address and a port"));
+  serveCommand->footer(
+      "The page and its JSON API (/api/overview, /api/stations, /api/hours,\n"
+      "/api/failures, /api/boards?label=...) read the central record on a read-only\n"
+      "connection and change nothing. Ctrl-C ends it.\n\n" +
+      ExitStatusText(kDatabase) + "\n" + kDatabaseEnvironment);
+
   std::string helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
   helpCommand->add_option("COMMAND", helpTopic, "a command")->type_name("");
@@ -290,6 +310,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
     return RunDatabase(database, out, err);
   }
   if (uploadCommand->parsed()) return RunUpload(upload, out, err);
+  if (serveCommand->parsed()) return RunServe(serve, out, err);
   if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
   err << kProgram << ": a command is required\n" << UsageHint(app);
   return kExitUsage;
