@@ -3,8 +3,13 @@
 # fsync on, the server's defaults):
 #   1. backfill: `qz20-cli upload` of a log of 100,000 records (50,000 boards),
 #      records per second and the uploader's CPU;
-#   2. the report: `qz20-cli log --database` over 1,000,000 records, seconds.
-# Goals: backfill >= 10,000 records/s, report <= 1 s.
+#   2. the report: `qz20-cli log --database` over 1,000,000 records, seconds;
+#   3. the supervisor's page: `qz20-cli serve` over the same 1,000,000 records,
+#      its API (/api/overview, what the page asks for every second) under 20
+#      concurrent clients on loopback for 30 s with wrk: requests per second
+#      and the 99th percentile of the latency; and the time the server takes
+#      to read the overview from the database.
+# Goals: backfill >= 10,000 records/s, report <= 1 s, p99 <= 50 ms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >&2
@@ -12,7 +17,8 @@ cli="$PWD/build/app/qz20-cli"
 
 folder="$(mktemp -d)"
 work="$(mktemp -d)"
-trap 'bash scripts/private-postgres.sh stop "$folder"; rm -rf "$work"' EXIT
+serve=""
+trap '[ -z "$serve" ] || kill "$serve" 2>/dev/null; bash scripts/private-postgres.sh stop "$folder"; rm -rf "$work"' EXIT
 address="$(bash scripts/private-postgres.sh start "$folder" $$)"
 psql -q "$address" -c "CREATE DATABASE bench"
 database="${address/dbname=postgres/dbname=bench}"
@@ -65,3 +71,45 @@ echo "Report over $(psql -tA "$database" -c 'SELECT count(*) FROM qz20_records')
 /usr/bin/time -f "%e %U %S" -o "$work/time" "$cli" log --database "$database" --json > /dev/null
 read -r elapsed user system < "$work/time"
 echo "  ${elapsed} s (qz20-cli ${user} s user, ${system} s system)"
+
+# The page's API. Half of the records are made today, so that the last day's
+# figures (per hour, per station, first-pass yield) have a day's work to sum.
+psql -q "$database" -c "UPDATE qz20_records SET time = now() - (id % 86400) * interval '1 second' WHERE id % 2 = 0; ANALYZE qz20_records;"
+"$cli" serve --database "$database" --listen 127.0.0.1:0 > "$work/serve.out" 2> "$work/serve.err" &
+serve=$!
+for _ in $(seq 600); do
+  grep -q 'http://' "$work/serve.out" && grep -q 'is read' "$work/serve.err" && break
+  sleep 0.1
+done
+url="$(grep -o 'http://[^ ]*' "$work/serve.out")"
+echo "A new record in the page's API (5 records, each inserted, then the API asked every 10 ms):"
+python3 - "$url" "$database" <<'PY'
+import json, subprocess, sys, time, urllib.request
+url, database = sys.argv[1] + "api/overview", sys.argv[2]
+def newest():
+    return json.load(urllib.request.urlopen(url))["failures"][0]["board"]
+waits = []
+for n in range(5):
+    board = f"BENCH-{n}-{time.time()}"
+    started = time.monotonic()
+    subprocess.run(["psql", "-q", database, "-c",
+        "INSERT INTO qz20_records (record_id, time, event, host, station, result, reason, board, record) "
+        f"VALUES (gen_random_uuid(), now(), 'end', 'pc-bench', 'line 3', 'write_failed', 'pulled', '{board}', '{{}}')"],
+        check=True)
+    while newest() != board:
+        time.sleep(0.01)
+    waits.append(time.monotonic() - started)
+print(f"  {min(waits) * 1000:.0f} to {max(waits) * 1000:.0f} ms (goal: within 2 s; the page asks every second on top)")
+PY
+echo "The page's API over $(psql -tA "$database" -c 'SELECT count(*) FROM qz20_records') records, 20 clients, 30 s:"
+wrk -t2 -c20 -d30s --latency "${url}api/overview" > "$work/wrk.txt"
+python3 - "$work/wrk.txt" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+rate = re.search(r"Requests/sec:\s*([\d.]+)", text).group(1)
+p99 = re.search(r"99%\s+([\d.]+)(us|ms|s)", text)
+scale = {"us": 0.001, "ms": 1, "s": 1000}[p99.group(2)]
+size = re.search(r"Transfer/sec:\s*(\S+)", text).group(1)
+print(f"  {float(rate):,.0f} requests/s, p99 {float(p99.group(1)) * scale:.1f} ms ({size}/s)")
+PY
+grep -E "Non-2xx|Socket errors" "$work/wrk.txt" || true
