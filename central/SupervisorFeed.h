@@ -12,10 +12,14 @@
 #include <thread>
 
 // The supervisor's page as the server hands it out: read from the central
-// record on a thread of its own, twice a second when a new record came, so
-// that any number of browsers costs the database nothing more and no request
-// ever waits on it. While the database is away the last figures stay, with
-// the reason beside them.
+// record on threads of their own, so that any number of browsers costs the
+// database nothing more and no request ever waits on it. Two readers, each on
+// its own connection and at its own pace: the stations' latest rounds and the
+// latest failures, found through indexes, are read again within half a
+// second of a new record; the last day's sums (per hour, per station, the
+// first-pass yield), which take longer the busier the day, at most every few
+// seconds, so that a busy day never holds back a new failure. While the
+// database is away the last figures stay, with the reason beside them.
 class SupervisorFeed {
  public:
   // The API's documents, each a whole JSON object.
@@ -26,9 +30,11 @@ class SupervisorFeed {
     QByteArray failures;
   };
 
-  // How often the feed looks for new records.
+  // How often the readers look for new records.
   static constexpr std::chrono::milliseconds kLook{500};
-  // How often it reads everything again anyway: the last day moves on.
+  // The day's sums are read again at most this often when records came.
+  static constexpr std::chrono::seconds kDayPace{5};
+  // How often everything is read again anyway: the last day moves on.
   static constexpr std::chrono::seconds kReread{30};
 
   explicit SupervisorFeed(std::string address);
@@ -45,14 +51,25 @@ class SupervisorFeed {
   std::shared_ptr<const Snapshot> Latest() const;
 
  private:
-  void Run();
-  void Publish(const QJsonObject& view, const std::string& problem);
+  enum class Part { Recent, Day };
+  struct Reading {
+    QJsonObject view;     // the last that was read
+    std::string updated;  // when, UTC
+    std::string problem = "not read yet";
+  };
+
+  void Run(Part part);
+  // Puts the two parts together into a new snapshot; called with mutex_ held.
+  void Publish();
 
   const std::string address_;
   int interrupt_ = -1;  // an eventfd: written to stop every wait on the network
   std::atomic<bool> stopping_ = false;
   mutable std::mutex mutex_;
   std::condition_variable stop_;
+  Reading recent_;
+  Reading day_;
   std::shared_ptr<const Snapshot> latest_;
-  std::thread thread_;
+  std::thread recentThread_;
+  std::thread dayThread_;
 };

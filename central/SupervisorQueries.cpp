@@ -29,16 +29,19 @@ constexpr const char* kLatestRecords =
     "result, reason, download_id FROM qz20_records WHERE station = $1 AND time IS NOT NULL "
     "ORDER BY time DESC LIMIT 200";
 
-// The last day of each station: downloads sent and failed, and its boards (by
-// label; a download without one is a board of its own) with how many were
-// sent on their first download of the day.
+// The last day of each station: downloads sent and failed, and its boards
+// with how many were sent on their first download of the day. A board is its
+// label in its slot (a round's label goes to every slot of the round, and a
+// failed board is retried in its own slot); a download without a label is a
+// board of its own.
 constexpr const char* kDayFigures = R"sql(
 WITH day AS (
-  SELECT station, coalesce(nullif(board, ''), download_id) AS board, result, time, id
+  SELECT station, coalesce(nullif(board, ''), download_id) AS board, slot, result, time, id
   FROM qz20_records
   WHERE event = 'end' AND station IS NOT NULL AND time >= now() - interval '24 hours'),
 firsts AS (
-  SELECT DISTINCT ON (station, board) station, result FROM day ORDER BY station, board, time, id)
+  SELECT DISTINCT ON (station, board, slot) station, result
+  FROM day ORDER BY station, board, slot, time, id)
 SELECT d.station, d.sent, d.failed, f.boards, f.first_pass
 FROM (SELECT station, count(*) FILTER (WHERE result = 'sent') AS sent,
              count(*) FILTER (WHERE result IS DISTINCT FROM 'sent') AS failed
@@ -166,63 +169,73 @@ QJsonObject LatestRound(const Database::Result& records, QJsonObject& station) {
 
 }  // namespace
 
-SupervisorView ReadOverview(Database& database) {
-  SupervisorView view;
+QJsonObject EmptyDay() {
+  return {{"sent", 0},
+          {"failed", 0},
+          {"boards", 0},
+          {"first_pass", 0},
+          {"first_pass_yield", QJsonValue(QJsonValue::Null)}};
+}
+
+SupervisorView ReadRecent(Database& database) {
+  SupervisorView read;
   const auto failed = [&](const Database::Result& result) {
     if (result.Ok()) return false;
-    view.failure = result.failure;
+    read.failure = result.failure;
     return true;
   };
-
   const Database::Result names = database.Run(kStationNames);
-  if (failed(names)) return view;
-  const Database::Result day = database.Run(kDayFigures);
-  if (failed(day)) return view;
-  std::map<std::string, QJsonObject> dayOf;
-  for (int row = 0; row < day.RowCount(); ++row) {
-    const double boards = std::stod(day.Text(row, 3));
-    const double firstPass = std::stod(day.Text(row, 4));
-    dayOf[day.Text(row, 0)] = {{"sent", Cell(day, row, 1, Kind::Number)},
-                               {"failed", Cell(day, row, 2, Kind::Number)},
-                               {"boards", boards},
-                               {"first_pass", firstPass},
-                               {"first_pass_yield", boards > 0 ? QJsonValue(firstPass / boards)
-                                                               : QJsonValue(QJsonValue::Null)}};
-  }
+  if (failed(names)) return read;
   QJsonArray stations;
   for (int row = 0; row < names.RowCount(); ++row) {
     const std::string name = names.Text(row, 0);
     const Database::Result latest = database.Run(kLatestRecords, {name});
-    if (failed(latest)) return view;
+    if (failed(latest)) return read;
     QJsonObject station{{"name", QString::fromStdString(name)}};
     station.insert("round", LatestRound(latest, station));
-    const auto figures = dayOf.find(name);
-    station.insert("day", figures != dayOf.end()
-                              ? figures->second
-                              : QJsonObject{{"sent", 0},
-                                            {"failed", 0},
-                                            {"boards", 0},
-                                            {"first_pass", 0},
-                                            {"first_pass_yield", QJsonValue::Null}});
     stations.append(station);
   }
+  const Database::Result failures = database.Run(kFailures);
+  if (failed(failures)) return read;
+  QJsonArray failureList;
+  for (int row = 0; row < failures.RowCount(); ++row) {
+    failureList.append(RowObject(failures, row, kDownloadColumns));
+  }
+  read.view = {{"stations", stations}, {"failures", failureList}};
+  return read;
+}
 
+SupervisorView ReadDay(Database& database) {
+  SupervisorView read;
+  const Database::Result day = database.Run(kDayFigures);
+  if (!day.Ok()) {
+    read.failure = day.failure;
+    return read;
+  }
+  QJsonObject days;
+  for (int row = 0; row < day.RowCount(); ++row) {
+    const double boards = std::stod(day.Text(row, 3));
+    const double firstPass = std::stod(day.Text(row, 4));
+    days.insert(QString::fromStdString(day.Text(row, 0)),
+                QJsonObject{{"sent", Cell(day, row, 1, Kind::Number)},
+                            {"failed", Cell(day, row, 2, Kind::Number)},
+                            {"boards", boards},
+                            {"first_pass", firstPass},
+                            {"first_pass_yield", boards > 0 ? QJsonValue(firstPass / boards)
+                                                            : QJsonValue(QJsonValue::Null)}});
+  }
   const Database::Result hours = database.Run(kHours);
-  if (failed(hours)) return view;
+  if (!hours.Ok()) {
+    read.failure = hours.failure;
+    return read;
+  }
   QJsonArray hourList;
   for (int row = 0; row < hours.RowCount(); ++row) {
     hourList.append(RowObject(
         hours, row, {{"hour", Kind::Text}, {"sent", Kind::Number}, {"failed", Kind::Number}}));
   }
-
-  const Database::Result failures = database.Run(kFailures);
-  if (failed(failures)) return view;
-  QJsonArray failureList;
-  for (int row = 0; row < failures.RowCount(); ++row) {
-    failureList.append(RowObject(failures, row, kDownloadColumns));
-  }
-  view.overview = {{"stations", stations}, {"hours", hourList}, {"failures", failureList}};
-  return view;
+  read.view = {{"hours", hourList}, {"days", days}};
+  return read;
 }
 
 BoardSearch SearchBoards(Database& database, const std::string& label) {

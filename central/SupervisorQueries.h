@@ -16,14 +16,23 @@ class Database;
 // field a record did not have is null, every text is the record's as it
 // stands (the page escapes it).
 struct SupervisorView {
-  QJsonObject overview;  // "stations", "hours", "failures"
-  std::string failure;   // empty when every query answered
+  QJsonObject view;
+  std::string failure;  // empty when every query answered
 };
 
-// Every station with its latest round and its slots' results, the boards
-// sent and failed per hour over the last day, each station's first-pass
-// yield over the last day, and the latest failures.
-SupervisorView ReadOverview(Database& database);
+// What changes with every record and is found through indexes in a few
+// milliseconds however large the table: "stations", each with its host, last
+// record and latest round with its slots' results; and "failures", the latest.
+SupervisorView ReadRecent(Database& database);
+
+// What sums the last day's records, and so takes longer the busier the day:
+// "hours", the downloads sent and failed in each of the last 24 hours, and
+// "days", by station name: downloads sent and failed, boards, and boards sent
+// by their first download (first-pass yield).
+SupervisorView ReadDay(Database& database);
+
+// The day's figures of a station that has none.
+QJsonObject EmptyDay();
 
 struct BoardSearch {
   QJsonArray downloads;  // newest first, at most kBoardSearchLimit

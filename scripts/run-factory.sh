@@ -15,7 +15,8 @@ firmware="$(realpath "${1:-examples/sample.mot}")"
 cli="$PWD/build/app/qz20-cli"
 source scripts/virtual-programmer.sh
 
-database_folder="$work/central"
+# A folder of its own: the server's user (nobody, when run as root) must reach it.
+database_folder="$(mktemp -d)"
 pids=()
 finish() {
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
@@ -46,10 +47,13 @@ for line in 1 2; do
   for slot in 1 2 3 4; do
     pulled=()
     [ "$line$slot" = 23 ] && pulled=(--hangup-after 600)
-    start_virtual_programmer build/app/qz20-sim --idle-timeout 3600 "${pulled[@]}"
+    # Each programmer by a name of its own, which goes when it is pulled, as
+    # the device of a pulled USB adapter does.
+    link="$work/line$line-programmer$slot"
+    start_virtual_programmer build/app/qz20-sim --idle-timeout 3600 --link "$link" "${pulled[@]}"
     pids+=("$sim_pid")
     sim_pid=""
-    printf '[slot]\nport = %s\nname = Fixture %s\n' "$device" "$slot" >> "$config"
+    printf '[slot]\nport = %s\nname = Fixture %s\n' "$link" "$slot" >> "$config"
   done
 done
 
@@ -82,7 +86,7 @@ PY
   profile="$work/chromium"
   chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$profile" --hide-scrollbars --window-size=1280,1180 \
+    --user-data-dir="$profile" --hide-scrollbars --window-size=1280,1500 \
     --virtual-time-budget=3000 --screenshot="$screenshot" "$url" > "$work/chromium.log" 2>&1 ||
     { cat "$work/chromium.log" >&2; exit 1; }
   echo "The page is in $screenshot."

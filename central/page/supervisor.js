@@ -69,7 +69,7 @@ function drawStation(station) {
   for (const download of round.slots) {
     const row = element('tr');
     row.append(element('td', slotText(download)), element('td', download.board),
-               resultCell(download.result), element('td', download.reason));
+               resultCell(download.result), element('td', download.reason, 'reason'));
     table.append(row);
   }
   card.append(table);
@@ -119,7 +119,7 @@ function downloadRow(download, withFile) {
   const row = element('tr');
   row.append(element('td', localTime(download.time)), element('td', download.station),
              element('td', slotText(download)), element('td', download.board),
-             resultCell(download.result), element('td', download.reason));
+             resultCell(download.result), element('td', download.reason, 'reason'));
   if (withFile) row.append(element('td', download.file));
   return row;
 }
