@@ -28,8 +28,10 @@ enum CommandBit : unsigned {
   kStation = 16,
   kLog = 32,
   kUdevRule = 64,
-  kDatabase = 128,  // db, upload, serve
-  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation | kLog | kUdevRule | kDatabase,
+  kDatabase = 128,  // db, upload
+  kServe = 256,
+  kEveryCommand =
+      kInfo | kCapture | kDownload | kPorts | kStation | kLog | kUdevRule | kDatabase | kServe,
 };
 
 struct ExitStatusLine {
@@ -63,7 +65,7 @@ constexpr ExitStatusLine kExitStatuses[] = {
      kStation, "station"},
     {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
     {kExitOutput, "the page cannot listen on the address given (in use, or not this machine's)",
-     kDatabase, "serve"},
+     kServe, "serve"},
     {kExitFile, "the log cannot be read", kDatabase, "upload"},
     {kExitDatabase, "the central record cannot be reached, or refused (the reason is said)",
      kDatabase | kLog, nullptr},
@@ -267,8 +269,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   ServeOptions serve;
   CLI::App* serveCommand = AddCommand(
       app, "serve",
-      "serve the supervisor's page: every station's boards, read from the central record",
-      kDatabase);
+      "serve the supervisor's page: every station's boards, read from the central record", kServe);
   AddDatabaseOption(*serveCommand, serve.database);
   serveCommand
       ->add_option("--listen", serve.listen,
@@ -279,7 +280,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "The page and its JSON API (/api/overview, /api/stations, /api/hours,\n"
       "/api/failures, /api/boards?label=...) read the central record on a read-only\n"
       "connection and change nothing. Ctrl-C ends it.\n\n" +
-      ExitStatusText(kDatabase) + "\n" + kDatabaseEnvironment);
+      ExitStatusText(kServe) + "\n" + kDatabaseEnvironment);
 
   std::string helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);

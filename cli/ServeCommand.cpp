@@ -15,9 +15,10 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) 
     err << "qz20-cli serve: no database: give --database URL or set QZ20_DATABASE\n";
     return kExitUsage;
   }
+  // As a station does: a mistake in the address is told before anything starts.
   if (const std::optional<std::string> problem = AddressProblem(address)) {
     err << "qz20-cli serve: " << *problem << '\n';
-    return kExitDatabase;
+    return kExitUsage;
   }
   const std::optional<ListenAddress> listen = ParseListenAddress(options.listen);
   if (!listen) {

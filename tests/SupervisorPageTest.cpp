@@ -253,7 +253,7 @@ TEST(SupervisorPage, ServeSaysWhatIsWrongWithItsArguments) {
        1,
        "cannot listen on 192.0.2.1:8080"},
       {{"serve", "--database", "host='unclosed", "--listen", "127.0.0.1:0"},
-       7,
+       64,
        "neither a connection string nor a URI"},
   };
   for (const Case& test : cases) {
