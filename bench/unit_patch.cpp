@@ -42,7 +42,10 @@ int main(int argc, char* argv[]) {
   HeadlessWindow window;
   const auto loadStart = Clock::now();
   for (int board = 0; board < kBoards / 10; ++board) {
-    CompleteImageRead(generico, window, {firmware.image, {}});
+    if (CompleteImageRead(generico, window, {firmware.image, {}}).status != kImageReadLoaded) {
+      std::fprintf(stderr, "the image does not load\n");
+      return 2;
+    }
   }
   const double loadMs =
       std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count() / (kBoards / 10);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "prepare/HexText.h"
 #include "station/UnitPlacement.h"
 
 namespace {

@@ -36,8 +36,8 @@ class Slot::Worker : private DownloadObserver {
     unit_.reset();
     unitOnRecord_.reset();
     board_.reset();
-    // The board's value goes on the ledger before its start goes in the log,
-    // so that both records name it.
+    // The board's value is on the ledger already (the station issued the
+    // round's values together); its start and end records name it.
     const std::optional<SlotOutcome> refusal = round_.unit ? TakeUnit(*round_.unit) : std::nullopt;
     std::string error;
     if (!recorder_(Record(SlotRecord::Event::Start, {}), error)) {

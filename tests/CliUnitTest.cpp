@@ -438,8 +438,13 @@ TEST_F(CliUnit, ALineKilledInTheMiddleIssuesNoValueTwice) {
 
   // The boards: each complete download holds its own value, no value twice.
   std::map<std::string, int> received;
+  std::string violations;  // what the programmers made of streams they could not decode
   for (int n = 1; n <= static_cast<int>(sims.size()); ++n) {
-    for (const std::string& bytes : BytesReceivedAt(Report(n), kAddress, 4)) {
+    const QJsonObject report = Report(n);
+    for (const QJsonValue& violation : report["violations"].toArray()) {
+      violations += "programmer " + std::to_string(n) + ": " + S(violation) + "\n";
+    }
+    for (const std::string& bytes : BytesReceivedAt(report, kAddress, 4)) {
       std::uint32_t number = 0;
       for (const char byte : bytes) number = number << 8 | static_cast<std::uint8_t>(byte);
       ++received[std::to_string(number)];
@@ -452,7 +457,7 @@ TEST_F(CliUnit, ALineKilledInTheMiddleIssuesNoValueTwice) {
   }
   for (const auto& [value, fate] : fates) {
     if (fate == "sent") {
-      EXPECT_EQ(received.count(value), 1u) << value << " is sent on no board";
+      EXPECT_EQ(received.count(value), 1u) << value << " is sent on no board\n" << violations;
     }
   }
 
