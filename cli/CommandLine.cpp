@@ -212,7 +212,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "Every slot sends exactly the stream of a download from the window, on its own port,\n"
       "timer and thread; a slot's failure is its own. Every board goes on record in the log\n"
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
-      "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
+      "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n"
+      "A [unit] section in the station file writes each board's own value (a serial\n"
+      "number, an IMEI, a MAC) into its image, issued once from its ledger.\n\n" +
       ExitStatusText(kStation) + "\n" + kEnvironment + kWriteRecordEnvironment);
 
   CLI::App* udevCommand = AddCommand(
