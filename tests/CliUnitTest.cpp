@@ -207,6 +207,37 @@ TEST_F(CliUnit, TheStationSendsTheStreamCaptureWritesForTheBoardsValue) {
   EXPECT_EQ(S(ReadLines(log).back()["file_sha256"]), Sha256Sum(firmware));
 }
 
+// A dry run of one board refuses what a station would refuse, and writes nothing.
+TEST_F(CliUnit, CaptureAndInfoRefuseAValueOrFieldAStationWouldRefuse) {
+  MakeFirmware("-generate 0x8000 0x8200 -random");
+  const std::string fits = StationFile("address = 0x8010\nformat = u16be\nsource = label\n");
+  const std::string outside =
+      StationFile("address = 0x81FF\nformat = u16be\nsource = label\n", "outside.station");
+  const std::string none = dir.Write("none.station", "[station]\nfirmware = fw.mot\n");
+  const struct {
+    const char* name;
+    QStringList unit;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"too large", {"--unit", "65536", "--config", Q(fits)}, 64, "too large for u16be"},
+      {"outside the areas", {"--unit", "7", "--config", Q(outside)}, 5, "not wholly inside"},
+      {"no [unit]", {"--unit", "7", "--config", Q(none)}, 64, "no [unit] section"},
+      {"no station file", {"--unit", "7"}, 64, "--config"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun capture =
+        Cli(QStringList{"capture", Q(firmware), "-o", Q(Path("board.bin"))} + c.unit);
+    EXPECT_EQ(capture.exitCode, c.exitCode);
+    EXPECT_NE(capture.err.find(c.says), std::string::npos) << capture.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("board.bin")));
+    const ProgramRun info = Cli(QStringList{"info", Q(firmware)} + c.unit);
+    EXPECT_EQ(info.exitCode, c.exitCode);
+    EXPECT_NE(info.err.find(c.says), std::string::npos) << info.err;
+  }
+}
+
 // A value that does not fit refuses that board, before anything is sent to it.
 TEST_F(CliUnit, AValueThatDoesNotFitRefusesItsBoard) {
   MakeFirmware("-generate 0x8000 0x8200 -random");
