@@ -71,21 +71,30 @@ class CliUnit : public ::testing::Test {
   }
 
   // Programmer n keeps what it receives: capture-n.bin, and report-n.json
-  // with the bytes of every download.
+  // with the bytes of every download. The station reaches it by a name of
+  // its own, programmer-n, which goes with it when it is pulled: its
+  // /dev/pts/N may soon be another test's programmer.
   SimProcess& AddSim(const QStringList& options = {}) {
     const std::string n = std::to_string(sims.size() + 1);
+    links.push_back(Path("programmer-" + n));
     sims.push_back(std::make_unique<SimProcess>(
-        QZ20_SIM,
-        QStringList{"--capture", Q(Path("capture-" + n + ".bin")), "--report",
-                    Q(Path("report-" + n + ".json")), "--report-bytes", "--idle-timeout", "120"} +
-            options));
+        QZ20_SIM, QStringList{"--capture", Q(Path("capture-" + n + ".bin")), "--report",
+                              Q(Path("report-" + n + ".json")), "--report-bytes", "--link",
+                              Q(links.back()), "--idle-timeout", "120"} +
+                      options));
     return *sims.back();
   }
 
-  QStringList Ports() const {
+  // The programmers from the n-th on, as --port options.
+  QStringList Ports(std::size_t from = 0) const {
     QStringList ports;
-    for (const auto& sim : sims) ports << "--port" << Q(sim->Device());
+    for (std::size_t n = from; n < links.size(); ++n) ports << "--port" << Q(links[n]);
     return ports;
+  }
+
+  void RemoveProgrammers() {
+    sims.clear();
+    links.clear();
   }
 
   QJsonObject Report(int n) {
@@ -124,6 +133,7 @@ class CliUnit : public ::testing::Test {
   std::string firmware;
   std::string log;
   std::vector<std::unique_ptr<SimProcess>> sims;
+  std::vector<std::string> links;
   std::vector<QJsonObject> events;
 };
 
@@ -160,7 +170,7 @@ TEST_F(CliUnit, TheStationSendsTheStreamCaptureWritesForTheBoardsValue) {
   dir.Write("imei.txt", "004901542032375\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sims.clear();
+    RemoveProgrammers();
     for (const char* name : {"units.ledger", "capture-1.bin", "report-1.json"}) {
       std::filesystem::remove(Path(name));
     }
@@ -295,7 +305,7 @@ TEST_F(CliUnit, AFailedBoardsValueIsSkippedOrReused) {
     const std::string station = StationFile(
         "address = 0x8300\nformat = u32le\nsource = counter\nfirst = 1000\non_fail = " + onFail +
         "\n");
-    sims.clear();
+    RemoveProgrammers();
     AddSim();
     AddSim({"--hangup-after", "300"});
     QProcess run;
@@ -370,10 +380,10 @@ TEST_F(CliUnit, ASecondStationOnTheSameLedgerIsRefused) {
   AddSim();
   AddSim();
   QProcess first;
-  Start(first, {"--config", Q(station), "--port", Q(sims[0]->Device())});
+  Start(first, {"--config", Q(station), "--port", Q(links[0])});
   NextEvent(first, "waiting");
-  const ProgramRun second = Cli({"station", "--config", Q(station), "--port", Q(sims[1]->Device()),
-                                 "--log", Q(Path("other.jsonl"))});
+  const ProgramRun second = Cli(
+      {"station", "--config", Q(station), "--port", Q(links[1]), "--log", Q(Path("other.jsonl"))});
   EXPECT_EQ(second.exitCode, 6);
   EXPECT_NE(second.err.find("in use by another station (process " +
                             std::to_string(first.processId()) + ")"),
@@ -416,9 +426,7 @@ TEST_F(CliUnit, ALineKilledInTheMiddleIssuesNoValueTwice) {
         AddSim();
       }
     }
-    QStringList ports;
-    for (std::size_t n = before; n < sims.size(); ++n) ports << "--port" << Q(sims[n]->Device());
-    return QStringList{"--config", Q(station)} + ports;
+    return QStringList{"--config", Q(station)} + Ports(before);
   };
   const int killedRound = rounds / 2 + 1;
   {
