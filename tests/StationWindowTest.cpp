@@ -426,7 +426,13 @@ TEST_F(StationWindowTest, ALogMovedAwayIsSaidUnderTheFirmware) {
 // and after it, failed boards too.
 TEST_F(StationWindowTest, EachTileShowsItsBoardsValue) {
   AddSim();
-  AddSim({"--hangup-after", "3000"});
+  // Pulled: reached by a link that goes with it, as its /dev/pts/N may soon
+  // be another test's programmer.
+  const QString link = Q(Path("programmer-2"));
+  auto pulled = std::make_unique<SimProcess>(
+      QZ20_SIM, QStringList{"--link", link, "--hangup-after", "3000", "--idle-timeout", "60"});
+  ASSERT_FALSE(pulled->Device().empty());
+  ports.push_back(link.toStdString());
   StationOptions options;
   options.config = dir.Write("units.station",
                              "[unit]\naddress = 0xC100\nformat = u32be\nsource = counter\n"
