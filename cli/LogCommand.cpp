@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "log/DownloadLog.h"
 #include "log/LogSummary.h"
+#include "station/UnitsSummary.h"
 
 namespace {
 
@@ -22,6 +23,17 @@ std::optional<std::string> RecordTime(const std::string& given) {
   return time.toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
+int RunUnits(const LogOptions& options, std::ostream& out, std::ostream& err) {
+  const UnitsSummary summary = SummariseUnits(options.ledger, options.log);
+  const bool read = summary.contents.failure.empty() && summary.logFailure.empty();
+  if (options.json) {
+    out << UnitsSummaryJson(summary) << '\n';
+  } else {
+    (read ? out : err) << UnitsSummaryText(summary);
+  }
+  return read ? kExitOk : kExitFile;
+}
+
 int Print(const LogSummary& summary, bool json, std::ostream& out, std::ostream& err) {
   const bool read = summary.reading.failure.empty();
   if (json) {
@@ -35,6 +47,7 @@ int Print(const LogSummary& summary, bool json, std::ostream& out, std::ostream&
 }  // namespace
 
 int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.ledger.empty()) return RunUnits(options, out, err);
   RecordFilter filter{options.station, {}, {}};
   for (const auto& [given, time, name] : {std::tuple{options.since, &filter.since, "--since"},
                                           std::tuple{options.until, &filter.until, "--until"}}) {

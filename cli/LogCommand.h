@@ -14,6 +14,7 @@ struct LogOptions {
   std::string station;   // only this station's records
   std::string since;     // only records from then on (ISO 8601; local time without a zone)
   std::string until;     // only records before then
+  std::string ledger;    // --units: a station's ledger of board values
 };
 
 int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err);

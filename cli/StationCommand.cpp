@@ -63,12 +63,13 @@ class StationRun {
  public:
   StationRun(const StationOptions& options, const std::vector<SlotSetup>& slots,
              std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
-             const std::string& station, StationPrinter& printer)
+             std::shared_ptr<BoardUnits> units, const std::string& station, StationPrinter& printer)
       : options_(options),
         printer_(printer),
         // Without --repeat, one round.
         runner_(slots, std::move(firmware), log, MakeSerialSlotPort,
-                {options.repeat ? options.rounds : 1, options.repeat}, Listener(), station) {}
+                {options.repeat ? options.rounds : 1, options.repeat, std::move(units)}, Listener(),
+                station) {}
 
   int Run(InterruptWatch& interrupts) {
     interrupts.OnSignal([this](int signal) { OnSignal(signal); });
@@ -104,6 +105,12 @@ class StationRun {
     };
     listener.logNotice = [this](const std::string& notice) {
       printer_.Note("log_reopened", notice);
+    };
+    listener.slotUnit = [this](int slot, const std::string& value) {
+      printer_.SlotUnit(slot, value);
+    };
+    listener.unitsRanOut = [this](const std::string& reason) {
+      printer_.Note("units_ran_out", reason + "; the station stops.");
     };
     listener.unplugged = [this](int slot) { Unplugged(slot); };
     listener.waiting = [this] { WaitForTrigger(); };
@@ -193,8 +200,8 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
             Qt::QueuedConnection);
       });
   if (central) err << "Central record: " << ShownAddress(startup.setup.database) << '\n';
-  StationRun run(options, startup.slots, startup.firmware, *startup.log, startup.setup.station,
-                 printer);
+  StationRun run(options, startup.slots, startup.firmware, *startup.log, startup.units,
+                 startup.setup.station, printer);
   const int status = run.Run(interrupts);
   if (central) TellWhatWaits(*central, startup.log->Path(), printer);
   return status;
