@@ -14,6 +14,7 @@
 #include "tests/support/CentralRecords.h"
 #include "tests/support/HeadlessChromium.h"
 #include "tests/support/LogRecords.h"
+#include "tests/support/PrivatePostgres.h"
 #include "tests/support/ProcessOutput.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
@@ -201,6 +202,29 @@ TEST(SupervisorPage, APulledProgrammersFailureAppearsWhileThePageIsOpen) {
   EXPECT_TRUE(
       browser.WaitFor("[...document.querySelectorAll('.station-name')].some((name) => "
                       "name.textContent === 'line 7')"));
+}
+
+TEST(SupervisorPage, SaysWhyWhileTheDatabaseIsAwayAndKeepsItsFiguresUntilItIsBack) {
+  TempDir dir;
+  const std::string address = InitCentralDatabase(QZ20_CLI);
+  Upload(WriteLog(dir, "line 1", {"SN-1", "SN-2"}, 9), address);
+  const Serve serve(address);
+  ASSERT_FALSE(serve.Url().empty());
+  HeadlessChromium browser(serve.Url());
+  ASSERT_EQ(browser.Failure(), "");
+  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('[data-station]').length === 1"))
+      << browser.Log();
+
+  PrivatePostgres::Shared().Pause();
+  const bool said = browser.WaitFor(
+      "document.getElementById('state').classList.contains('bad') && "
+      "document.getElementById('state').textContent.includes('cannot be read')");
+  const std::optional<QJsonValue> kept =
+      browser.Evaluate("document.querySelectorAll('[data-station]').length");
+  PrivatePostgres::Shared().Resume();
+  EXPECT_TRUE(said);
+  EXPECT_EQ(kept, QJsonValue(1));
+  EXPECT_TRUE(browser.WaitFor("!document.getElementById('state').classList.contains('bad')"));
 }
 
 TEST(SupervisorPage, TheServerAnswersOnlyToItsOwnAddressOnlyToReadAndWithItsPolicy) {
