@@ -113,6 +113,27 @@ std::string Fetch(quint16 port, const std::string& request) {
   return answer;
 }
 
+// The page open in the browser on a central record that holds one station's
+// two boards.
+class SupervisorPageOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    address = InitCentralDatabase(QZ20_CLI);
+    Upload(WriteLog(dir, "line 1", {"SN-1", "SN-2"}, 9), address);
+    serve = std::make_unique<Serve>(address);
+    ASSERT_FALSE(serve->Url().empty());
+    browser = std::make_unique<HeadlessChromium>(serve->Url());
+    ASSERT_EQ(browser->Failure(), "");
+    ASSERT_TRUE(browser->WaitFor("document.querySelectorAll('[data-station]').length === 1"))
+        << browser->Log();
+  }
+
+  TempDir dir;
+  std::string address;
+  std::unique_ptr<Serve> serve;
+  std::unique_ptr<HeadlessChromium> browser;  // closed before the server ends
+};
+
 }  // namespace
 
 TEST(SupervisorPage, ListsEveryStationAndShowsABoardLabelThatIsMarkupAsText) {
@@ -158,17 +179,7 @@ TEST(SupervisorPage, ListsEveryStationAndShowsABoardLabelThatIsMarkupAsText) {
   EXPECT_EQ(browser.Evaluate(nothingRan), QJsonValue(true));
 }
 
-TEST(SupervisorPage, APulledProgrammersFailureAppearsWhileThePageIsOpen) {
-  TempDir dir;
-  const std::string address = InitCentralDatabase(QZ20_CLI);
-  Upload(WriteLog(dir, "line 1", {"SN-1", "SN-2"}, 9), address);
-  const Serve serve(address);
-  ASSERT_FALSE(serve.Url().empty());
-  HeadlessChromium browser(serve.Url());
-  ASSERT_EQ(browser.Failure(), "");
-  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('[data-station]').length === 1"))
-      << browser.Log();
-
+TEST_F(SupervisorPageOpen, APulledProgrammersFailureAppearsWhileThePageIsOpen) {
   // A station of two programmers; one is pulled during its download.
   const std::string firmware = (dir.Path() / "fw.mot").string();
   ASSERT_EQ(RunShell(std::string(SRecCatPath()) + " -generate 0xC000 0xC400 -random -o " +
@@ -195,36 +206,26 @@ TEST(SupervisorPage, APulledProgrammersFailureAppearsWhileThePageIsOpen) {
   }
   ASSERT_FALSE(reason.empty());
   EXPECT_TRUE(
-      browser.WaitFor("[...document.querySelectorAll('#failures tbody tr')].some((row) => "
-                      "row.cells[1].textContent === 'line 7' && row.cells[3].textContent "
-                      "=== 'SN-71' && row.cells[5].textContent === " +
-                      Js(reason) + ")"));
+      browser->WaitFor("[...document.querySelectorAll('#failures tbody tr')].some((row) => "
+                       "row.cells[1].textContent === 'line 7' && row.cells[3].textContent "
+                       "=== 'SN-71' && row.cells[5].textContent === " +
+                       Js(reason) + ")"));
   EXPECT_TRUE(
-      browser.WaitFor("[...document.querySelectorAll('.station-name')].some((name) => "
-                      "name.textContent === 'line 7')"));
+      browser->WaitFor("[...document.querySelectorAll('.station-name')].some((name) => "
+                       "name.textContent === 'line 7')"));
 }
 
-TEST(SupervisorPage, SaysWhyWhileTheDatabaseIsAwayAndKeepsItsFiguresUntilItIsBack) {
-  TempDir dir;
-  const std::string address = InitCentralDatabase(QZ20_CLI);
-  Upload(WriteLog(dir, "line 1", {"SN-1", "SN-2"}, 9), address);
-  const Serve serve(address);
-  ASSERT_FALSE(serve.Url().empty());
-  HeadlessChromium browser(serve.Url());
-  ASSERT_EQ(browser.Failure(), "");
-  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('[data-station]').length === 1"))
-      << browser.Log();
-
+TEST_F(SupervisorPageOpen, SaysWhyWhileTheDatabaseIsAwayAndKeepsItsFiguresUntilItIsBack) {
   PrivatePostgres::Shared().Pause();
-  const bool said = browser.WaitFor(
+  const bool said = browser->WaitFor(
       "document.getElementById('state').classList.contains('bad') && "
       "document.getElementById('state').textContent.includes('cannot be read')");
   const std::optional<QJsonValue> kept =
-      browser.Evaluate("document.querySelectorAll('[data-station]').length");
+      browser->Evaluate("document.querySelectorAll('[data-station]').length");
   PrivatePostgres::Shared().Resume();
   EXPECT_TRUE(said);
   EXPECT_EQ(kept, QJsonValue(1));
-  EXPECT_TRUE(browser.WaitFor("!document.getElementById('state').classList.contains('bad')"));
+  EXPECT_TRUE(browser->WaitFor("!document.getElementById('state').classList.contains('bad')"));
 }
 
 TEST(SupervisorPage, TheServerAnswersOnlyToItsOwnAddressOnlyToReadAndWithItsPolicy) {
