@@ -1,9 +1,8 @@
 #include "serial/SerialPort.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
+#include <sys/stat.h>
+
 #include <QSerialPort>
 #include <cerrno>
 #include <chrono>
@@ -61,10 +60,12 @@ QSerialPort::StopBits ToStopBits(double stopBits) {
 
 }  // namespace
 
-int SerialPort::DrainOutput(int fd) { return ::tcdrain(fd); }
-
-SerialPort::SerialPort(const PortTable& table, BoundedDrain::DrainFunction drain)
-    : table_(table), drain_(std::move(drain)), record_(WriteRecord::FromEnvironment()) {}
+SerialPort::SerialPort(const PortTable& table, std::shared_ptr<PortCalls> calls)
+    : table_(table),
+      calls_(std::move(calls)),
+      // The drain's thread may outlive the port while a stuck drain goes on.
+      drain_([calls = calls_](int fd) { return calls->Drain(fd); }),
+      record_(WriteRecord::FromEnvironment()) {}
 
 SerialPort::~SerialPort() { ClosePort(); }
 
@@ -145,8 +146,43 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
   openDevice_ = *device;
   openedAt_ = Clock::now();
   writesSinceOpen_ = 0;
+  // Queued: whoever is told may close the port, which must not happen
+  // inside the port's own signal.
+  QObject::connect(
+      port_.get(), &QSerialPort::errorOccurred, port_.get(),
+      [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ResourceError && hungUp_) hungUp_();
+      },
+      Qt::QueuedConnection);
   return true;
 }
+
+bool SerialPort::WaitForInput(int milliseconds) {
+  if (!IsOpen()) return false;
+  return port_->bytesAvailable() > 0 || port_->waitForReadyRead(milliseconds);
+}
+
+bool SerialPort::RenewOpen() {
+  if (!IsOpen() || port_->error() == QSerialPort::ResourceError) return false;
+  // Hung up (the device went), or its name now leads to another device.
+  pollfd state{port_->handle(), POLLOUT, 0};
+  if (::poll(&state, 1, 0) < 0 || (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    return false;
+  }
+  struct stat atName {};
+  struct stat open {};
+  if (::stat(openDevice_.c_str(), &atName) != 0 || ::fstat(port_->handle(), &open) != 0 ||
+      atName.st_rdev != open.st_rdev) {
+    return false;
+  }
+  port_->clear();
+  port_->clearError();
+  openedAt_ = Clock::now();
+  writesSinceOpen_ = 0;
+  return true;
+}
+
+void SerialPort::WatchHangUp(std::function<void()> hungUp) { hungUp_ = std::move(hungUp); }
 
 void SerialPort::ClosePort() {
   if (!port_) return;
@@ -231,7 +267,7 @@ std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline, 
   bool lastTry = false;
   while (handedOver < count) {
     const Clock::time_point entry = Clock::now();
-    const ssize_t taken = ::write(fd, ioBuffer_.data() + handedOver, count - handedOver);
+    const ssize_t taken = calls_->Write(fd, ioBuffer_.data() + handedOver, count - handedOver);
     write.exit = Clock::now();
     if (write.entry == Clock::time_point{}) write.entry = entry;
     if (taken > 0) {
@@ -252,8 +288,7 @@ std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline, 
       lastTry = true;
       continue;
     }
-    pollfd room{fd, POLLOUT, 0};
-    ::poll(&room, 1, left);
+    calls_->WaitForRoom(fd, left);
   }
   return handedOver;
 }
@@ -273,11 +308,11 @@ std::optional<std::string> SerialPort::Drain() {
   const int fd = port_->handle();
   // Bytes still in the driver's queue take their time on the line.
   int pending = 0;
-  ::ioctl(fd, TIOCOUTQ, &pending);
+  calls_->QueuedOutput(fd, pending);
   const auto lineTime = milliseconds(pending * 10 * 1000 / std::max<qint32>(port_->baudRate(), 1));
   const milliseconds allowed = lineTime + kDrainSlack;
   const auto deadline = Clock::now() + allowed;
-  while (::ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0) {
+  while (calls_->QueuedOutput(fd, pending) == 0 && pending > 0) {
     if (Clock::now() >= deadline) {
       port_->clear(QSerialPort::Output);
       return std::to_string(pending) + " bytes did not leave the port within " +
