@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+
+#include "prepare/ProgrammerProfile.h"
+#include "sim/EmulatedAdapter.h"
+#include "station/SerialSlotPort.h"
 
 namespace {
 
@@ -48,24 +53,11 @@ std::vector<WriteCosts::Cost> WriteCosts::StreamCosts() const {
   return costs_;
 }
 
-bool MeasuredLink::OpenPort(const std::string& name, const std::string& settings) {
-  const bool opened = link_->OpenPort(name, settings);
-  lastOpenFailure_ = link_->LastOpenFailure();
-  return opened;
-}
-
-bool MeasuredLink::FlushPort() {
-  const bool flushed = link_->FlushPort();
-  lastWriteFailure_ = link_->LastWriteFailure();
-  return flushed;
-}
-
 std::size_t MeasuredLink::Write(std::span<const std::uint8_t> bytes) {
   const WriteCosts::Clock::time_point began = WriteCosts::Clock::now();
   const WriteCosts::Cost before = ThreadCost();
-  const std::size_t written = link_->WriteBytes(bytes);
+  const std::size_t written = ForwardingLink::Write(bytes);
   const WriteCosts::Cost after = ThreadCost();
-  lastWriteFailure_ = link_->LastWriteFailure();
   const bool identify = bytes.size() == 1 && bytes[0] == 'V';
   costs_.Note(slot_, began, identify, {after.cpuNs - before.cpuNs, after.wakeUps - before.wakeUps});
   return written;
@@ -91,4 +83,35 @@ std::string CostSummary(const std::vector<WriteCosts::Cost>& costs) {
                 static_cast<long long>(Percentile(wakeUps, 0.99)),
                 static_cast<long long>(Percentile(wakeUps, 1.0)));
   return line;
+}
+
+BenchOptions ReadBenchOptions(int argc, char* argv[]) {
+  BenchOptions options;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    if (argument == "--port" && index + 1 < argc) {
+      options.station.ports.push_back(argv[++index]);
+    } else if (argument == "--log" && index + 1 < argc) {
+      options.station.log = argv[++index];
+    } else if (argument == "--emulated") {
+      options.emulated = true;
+    } else {
+      options.station.firmware = argument;
+    }
+  }
+  return options;
+}
+
+SlotPortFactory MeasuredPorts(const std::vector<SlotSetup>& slots, WriteCosts& costs,
+                              bool emulated) {
+  std::map<std::string, std::size_t> slotOfPort;
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) slotOfPort[slots[slot].port] = slot;
+  return [&costs, emulated, slotOfPort](const SlotSetup& setup) {
+    SlotPort port =
+        emulated ? MakeSerialSlotPortWith(setup, EmulatedAdapter::Make(kQz20Programmer.BaudRate()))
+                 : MakeSerialSlotPort(setup);
+    port.link =
+        std::make_unique<MeasuredLink>(std::move(port.link), costs, slotOfPort.at(setup.port));
+    return port;
+  };
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "serial/SerialLink.h"
+#include "serial/ForwardingLink.h"
+#include "station/Slot.h"
+#include "station/StationOptions.h"
 
 // What the benchmarks learn of the writes of every slot: when each slot first
 // wrote anything ("V") and first wrote something else (its stream), and what
@@ -37,30 +39,31 @@ class WriteCosts {
 
 // A slot's serial link that notes, for WriteCosts, when it wrote and what each
 // write cost its thread (getrusage RUSAGE_THREAD around the write).
-class MeasuredLink : public SerialLink {
+class MeasuredLink : public ForwardingLink {
  public:
   MeasuredLink(std::unique_ptr<SerialLink> link, WriteCosts& costs, std::size_t slot)
-      : link_(std::move(link)), costs_(costs), slot_(slot) {}
-
-  bool OpenPort(const std::string& name, const std::string& settings) override;
-  void ClosePort() override { link_->ClosePort(); }
-  std::string ReadPort() override { return link_->ReadPort(); }
-  bool FlushPort() override;
-  std::string DescribePort(const std::string& name) const override {
-    return link_->DescribePort(name);
-  }
-  bool WaitForInput(int milliseconds) override { return link_->WaitForInput(milliseconds); }
-  bool RenewOpen() override { return link_->RenewOpen(); }
-  void WatchHangUp(std::function<void()> hungUp) override { link_->WatchHangUp(std::move(hungUp)); }
+      : ForwardingLink(std::move(link)), costs_(costs), slot_(slot) {}
 
  protected:
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:
-  std::unique_ptr<SerialLink> link_;
   WriteCosts& costs_;
   std::size_t slot_;
 };
+
+// What both station benchmarks take: the firmware, the ports (--port DEV, as
+// many as the slots), the log (--log FILE) and --emulated.
+struct BenchOptions {
+  StationOptions station;
+  bool emulated = false;
+};
+BenchOptions ReadBenchOptions(int argc, char* argv[]);
+
+// Slot ports on the devices of `slots`, on pseudo-terminals as they are or
+// with an emulated 57600-baud adapter below each, every write measured.
+SlotPortFactory MeasuredPorts(const std::vector<SlotSetup>& slots, WriteCosts& costs,
+                              bool emulated);
 
 // "min to max" of the values, and their mean, p99 and max, in one line.
 std::string CostSummary(const std::vector<WriteCosts::Cost>& costs);

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,7 @@
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "prepare/ProgrammerProfile.h"
-#include "sim/EmulatedAdapter.h"
 #include "station/RoundRunner.h"
-#include "station/SerialSlotPort.h"
 #include "station/StationStartup.h"
 
 namespace {
@@ -59,20 +56,9 @@ double IdealMs(const StationFirmware& firmware) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication application(argc, argv);
-  StationOptions options;
-  bool emulated = false;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--port" && index + 1 < argc) {
-      options.ports.push_back(argv[++index]);
-    } else if (argument == "--log" && index + 1 < argc) {
-      options.log = argv[++index];
-    } else if (argument == "--emulated") {
-      emulated = true;
-    } else {
-      options.firmware = argument;
-    }
-  }
+  const BenchOptions bench = ReadBenchOptions(argc, argv);
+  const StationOptions& options = bench.station;
+  const bool emulated = bench.emulated;
   StationStartup startup = PrepareStation(options);
   if (startup.refusal != StationStartup::Refusal::None) {
     std::fprintf(stderr, "%s\n", startup.error.c_str());
@@ -80,16 +66,7 @@ int main(int argc, char* argv[]) {
   }
   const std::size_t slots = startup.slots.size();
   WriteCosts costs(slots);
-  std::map<std::string, std::size_t> slotOfPort;
-  for (std::size_t slot = 0; slot < slots; ++slot) slotOfPort[startup.slots[slot].port] = slot;
-  const auto ports = [&](const SlotSetup& setup) {
-    SlotPort port =
-        emulated ? MakeSerialSlotPortWith(setup, EmulatedAdapter::Make(kQz20Programmer.BaudRate()))
-                 : MakeSerialSlotPort(setup);
-    port.link =
-        std::make_unique<MeasuredLink>(std::move(port.link), costs, slotOfPort.at(setup.port));
-    return port;
-  };
+  const SlotPortFactory ports = MeasuredPorts(startup.slots, costs, emulated);
 
   const double idealMs = IdealMs(*startup.firmware);
   int failed = 0;

@@ -17,15 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/MeasuredLink.h"
 #include "prepare/ProgrammerProfile.h"
-#include "sim/EmulatedAdapter.h"
-#include "station/SerialSlotPort.h"
 #include "station/StationStartup.h"
 #include "stationui/StationWindow.h"
 
@@ -48,20 +45,9 @@ double Ms(Clock::duration duration) {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  StationOptions options;
-  bool emulated = false;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--port" && index + 1 < argc) {
-      options.ports.push_back(argv[++index]);
-    } else if (argument == "--log" && index + 1 < argc) {
-      options.log = argv[++index];
-    } else if (argument == "--emulated") {
-      emulated = true;
-    } else {
-      options.firmware = argument;
-    }
-  }
+  const BenchOptions bench = ReadBenchOptions(argc, argv);
+  const StationOptions& options = bench.station;
+  const bool emulated = bench.emulated;
   StationStartup startup = PrepareStation(options);
   if (startup.refusal != StationStartup::Refusal::None) {
     std::fprintf(stderr, "%s\n", startup.error.c_str());
@@ -69,16 +55,7 @@ int main(int argc, char* argv[]) {
   }
   const std::size_t slots = startup.slots.size();
   WriteCosts costs(slots);
-  std::map<std::string, std::size_t> slotOfPort;
-  for (std::size_t slot = 0; slot < slots; ++slot) slotOfPort[startup.slots[slot].port] = slot;
-  const auto ports = [&](const SlotSetup& setup) {
-    SlotPort port =
-        emulated ? MakeSerialSlotPortWith(setup, EmulatedAdapter::Make(kQz20Programmer.BaudRate()))
-                 : MakeSerialSlotPort(setup);
-    port.link =
-        std::make_unique<MeasuredLink>(std::move(port.link), costs, slotOfPort.at(setup.port));
-    return port;
-  };
+  const SlotPortFactory ports = MeasuredPorts(startup.slots, costs, emulated);
 
   StationWindow window(std::move(startup), options, ports);
   window.resize(1366, 700);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,11 +72,6 @@ class SerialLink {
   // as a new opening's. False when it is not, or the link cannot tell: the
   // port must be opened again.
   virtual bool RenewOpen() { return false; }
-  // Calls `hungUp` on the link's thread when the device of the open port
-  // goes away (a programmer unplugged), so that a port held open while
-  // nothing is sent can let go of it at once; an empty call stops it. Links
-  // that cannot tell never call it.
-  virtual void WatchHangUp(std::function<void()> /*hungUp*/) {}
 
   // Why the last write or FlushPort() fell short; Kind::None after one that
   // went out whole.

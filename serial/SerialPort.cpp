@@ -28,8 +28,8 @@ constexpr milliseconds kWriteConstant{10};
 // the drain at once; this bound only keeps a stuck device from hanging us, and
 // must not mistake a busy machine for one.)
 constexpr milliseconds kDrainSlack{1000};
-// What the last step of the drain, the adapter's own transmitter, is given at
-// least, however long the queue took.
+// What the drain is given at least once the line time is over, however long
+// this process was kept from running.
 constexpr milliseconds kFinalDrainFloor{100};
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -146,14 +146,6 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
   openDevice_ = *device;
   openedAt_ = Clock::now();
   writesSinceOpen_ = 0;
-  // Queued: whoever is told may close the port, which must not happen
-  // inside the port's own signal.
-  QObject::connect(
-      port_.get(), &QSerialPort::errorOccurred, port_.get(),
-      [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && hungUp_) hungUp_();
-      },
-      Qt::QueuedConnection);
   return true;
 }
 
@@ -181,8 +173,6 @@ bool SerialPort::RenewOpen() {
   writesSinceOpen_ = 0;
   return true;
 }
-
-void SerialPort::WatchHangUp(std::function<void()> hungUp) { hungUp_ = std::move(hungUp); }
 
 void SerialPort::ClosePort() {
   if (!port_) return;
@@ -306,31 +296,33 @@ bool SerialPort::FlushPort() {
 
 std::optional<std::string> SerialPort::Drain() {
   const int fd = port_->handle();
-  // Bytes still in the driver's queue take their time on the line.
+  // Bytes still in the driver's queue take their time on the line; the drain
+  // is given that and the slack.
   int pending = 0;
   calls_->QueuedOutput(fd, pending);
-  const auto lineTime = milliseconds(pending * 10 * 1000 / std::max<qint32>(port_->baudRate(), 1));
-  const milliseconds allowed = lineTime + kDrainSlack;
+  const milliseconds allowed = milliseconds(static_cast<std::int64_t>(pending) * 10 * 1000 /
+                                            std::max<qint32>(port_->baudRate(), 1)) +
+                               kDrainSlack;
   const auto deadline = Clock::now() + allowed;
-  while (calls_->QueuedOutput(fd, pending) == 0 && pending > 0) {
-    if (Clock::now() >= deadline) {
-      port_->clear(QSerialPort::Output);
-      return std::to_string(pending) + " bytes did not leave the port within " +
-             std::to_string(allowed.count()) + " ms";
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  // The adapter's own transmitter last: the platform's drain has no limit of
-  // its own, so it is waited for at most until the deadline.
+  // The drain (tcdrain, which has no limit of its own) runs on the drain's
+  // thread while this one sleeps until the bytes have had their time on the
+  // line: a real line's drain has ended by then, a pseudo-terminal's at once,
+  // so a write costs the same one wait in the kernel however long its bytes
+  // take, and the pace of the writes is the same on both.
+  if (std::optional<BoundedDrain::Result> refused = drain_.Start(fd)) return refused->reason;
+  std::this_thread::sleep_until(lineFreeAt_);
+  // At least the floor, so that a process that slept long is not taken for a
+  // stuck port.
   const milliseconds left = std::max(milliseconds(MillisecondsLeft(deadline)), kFinalDrainFloor);
-  const BoundedDrain::Result drained = drain_.Drain(fd, left);
-  if (drained.kind == BoundedDrain::Result::Kind::Drained) {
-    // A real line takes the bytes' time before its drain returns; a
-    // pseudo-terminal drains at once. Waiting out the line time keeps the
-    // pace of the writes the same on both.
-    std::this_thread::sleep_until(lineFreeAt_);
-    return std::nullopt;
+  const BoundedDrain::Result drained = drain_.Finish(left);
+  if (drained.kind == BoundedDrain::Result::Kind::Drained) return std::nullopt;
+  if (drained.kind != BoundedDrain::Result::Kind::TimedOut) return drained.reason;
+  // Bytes the driver still holds say more than a drain that did not end.
+  std::string reason = drained.reason;
+  if (calls_->QueuedOutput(fd, pending) == 0 && pending > 0) {
+    reason = std::to_string(pending) + " bytes did not leave the port within " +
+             std::to_string(allowed.count()) + " ms";
   }
-  if (drained.kind == BoundedDrain::Result::Kind::TimedOut) port_->clear(QSerialPort::Output);
-  return drained.reason;
+  port_->clear(QSerialPort::Output);
+  return reason;
 }

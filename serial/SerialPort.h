@@ -51,7 +51,6 @@ class SerialPort : public SerialLink {
   std::string DevicePath(const std::string& deviceName) const override;
   bool WaitForInput(int milliseconds) override;
   bool RenewOpen() override;
-  void WatchHangUp(std::function<void()> hungUp) override;
 
   bool IsOpen() const;
   std::int64_t BytesWritten() const { return bytesWritten_; }
@@ -88,5 +87,4 @@ class SerialPort : public SerialLink {
   std::string openDevice_;
   std::chrono::steady_clock::time_point openedAt_{};
   std::int64_t writesSinceOpen_ = 0;
-  std::function<void()> hungUp_;
 };
