@@ -8,8 +8,6 @@
 
 #include <csignal>
 
-#include "control/HeadlessWindow.h"
-#include "control/ImageRead.h"
 #include "log/DownloadLog.h"
 #include "sim/LineTimeLink.h"
 #include "station/RoundRunner.h"
@@ -30,12 +28,9 @@ class StationTest : public ::testing::Test {
     FirmwareRead read = ReadStationFirmware(file, {}, false);
     ASSERT_TRUE(read.firmware) << read.error;
     firmware = std::make_shared<const StationFirmware>(std::move(*read.firmware));
-
     // What a download of this image from the window puts on the wire.
-    Generico generico;
-    HeadlessWindow window;
-    ASSERT_EQ(CompleteImageRead(generico, window, {firmware->image, {}}).status, 0);
-    expected = ExpectedDownloadWrites(generico);
+    expected = ExpectedDownloadWrites(firmware->image);
+    ASSERT_FALSE(expected.empty());
   }
 
   static std::vector<SlotSetup> Setups(int count) {
@@ -104,7 +99,7 @@ TEST_F(StationTest, EverySlotSendsExactlyTheStreamOfTheWindow) {
   ASSERT_TRUE(WaitForRound(1));
   for (int slot = 1; slot <= 4; ++slot) {
     SCOPED_TRACE(slot);
-    EXPECT_EQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
+    EXPECT_STREQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
     EXPECT_EQ(DownloadWrites(slot), expected);
     EXPECT_EQ(outcomes[slot].bytes, static_cast<std::int64_t>(Flatten(expected).size()));
     EXPECT_EQ(outcomes[slot].writes, static_cast<std::int64_t>(expected.size()));
@@ -122,7 +117,7 @@ TEST_F(StationTest, EverySlotSendsExactlyTheStreamOfTheWindow) {
         EXPECT_EQ(ends, 0);
         ++starts;
       } else {
-        EXPECT_EQ(ResultWord(record.outcome.result), "sent");
+        EXPECT_STREQ(ResultWord(record.outcome.result), "sent");
         ++ends;
       }
     }
@@ -140,14 +135,14 @@ TEST_F(StationTest, ASlotsFailureIsItsOwn) {
   });
   ASSERT_TRUE(station->StartRound({}));
   ASSERT_TRUE(WaitForRound(1));
-  EXPECT_EQ(ResultWord(outcomes[2].result), "write_failed");
+  EXPECT_STREQ(ResultWord(outcomes[2].result), "write_failed");
   EXPECT_NE(outcomes[2].reason.find("did not take"), std::string::npos) << outcomes[2].reason;
   // The window's advice ("Connessione Hardware") means nothing at a station.
   EXPECT_EQ(outcomes[2].reason.find("Connessione"), std::string::npos) << outcomes[2].reason;
-  EXPECT_EQ(ResultWord(outcomes[3].result), "no_programmer");
+  EXPECT_STREQ(ResultWord(outcomes[3].result), "no_programmer");
   EXPECT_TRUE(DownloadWrites(3).empty());
   for (const int slot : {1, 4}) {
-    EXPECT_EQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
+    EXPECT_STREQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
     EXPECT_EQ(DownloadWrites(slot), expected);
   }
 }
@@ -163,7 +158,7 @@ TEST_F(StationTest, RoundsFollowEachOtherAndAskForTheProgrammerAgain) {
   const auto writes = links.at(2)->Writes();
   EXPECT_EQ(writes.front().bytes, Bytes{'V'});
   EXPECT_EQ(writes.size(), expected.size() + 1);  // a new link each round
-  EXPECT_EQ(ResultWord(outcomes[2].result), "sent");
+  EXPECT_STREQ(ResultWord(outcomes[2].result), "sent");
   EXPECT_EQ(records.back().board, "b");
 }
 
