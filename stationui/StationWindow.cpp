@@ -27,6 +27,11 @@ namespace {
 
 constexpr std::size_t kRecentDownloads = 40;
 constexpr int kRecentRefreshMs = 150;
+// The tiles' progress is drawn once a second, as the time left counts down:
+// a percent goes by about every quarter of a second on each slot, and drawn
+// as it came, thirty-two tiles cost the window's thread a few per cent of a
+// core.
+constexpr int kProgressRefreshMs = 1000;
 
 // How long one slot's stream takes on the wire: every slot keeps the ticks of
 // a download from the window, so the time left is this less the time spent.
@@ -75,6 +80,9 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
   recentRefresh_.setSingleShot(true);
   recentRefresh_.setInterval(kRecentRefreshMs);
   connect(&recentRefresh_, &QTimer::timeout, this, [this] { ShowRecentDownloads(); });
+  progressRefresh_.setSingleShot(true);
+  progressRefresh_.setInterval(kProgressRefreshMs);
+  connect(&progressRefresh_, &QTimer::timeout, this, [this] { ShowDueProgress(); });
 
   runner_ = std::make_unique<RoundRunner>(
       slotSetups_, firmware_, *log_, std::move(ports),
@@ -158,6 +166,7 @@ void StationWindow::OnSlotState(int slot, SlotState state) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
   if (state == SlotState::Sending) {
     view.sendingSince = Clock::now();
+    view.progressDue = false;
     view.tile->ShowProgress(0, idealMilliseconds_);
   }
   view.tile->ShowState(state);
@@ -167,19 +176,32 @@ void StationWindow::OnSlotState(int slot, SlotState state) {
 
 void StationWindow::OnSlotProgress(int slot, int percent) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+  view.percent = percent;
+  view.progressDue = true;
+  if (!progressRefresh_.isActive()) progressRefresh_.start();
+  if (printer_) printer_->SlotProgress(slot, percent);
+}
+
+void StationWindow::ShowDueProgress() {
+  for (SlotView& view : slots_) ShowProgressIfDue(view);
+}
+
+void StationWindow::ShowProgressIfDue(SlotView& view) {
+  if (!view.progressDue) return;
+  view.progressDue = false;
   std::int64_t left = -1;
   if (idealMilliseconds_ >= 0) {
     const auto spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - view.sendingSince);
     left = std::max<std::int64_t>(0, idealMilliseconds_ - spent.count());
   }
-  view.tile->ShowProgress(percent, left);
-  if (printer_) printer_->SlotProgress(slot, percent);
+  view.tile->ShowProgress(view.percent, left);
 }
 
 void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
   (outcome.Sent() ? view.sent : view.failed) += 1;
+  ShowProgressIfDue(view);  // where it ended, for the outcome to show
   if (!outcome.OnRecord()) {
     std::cerr << "Not on record: " << DescribeUnrecorded(Tally().NotOnRecord().back()) << '\n';
   }

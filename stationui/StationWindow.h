@@ -82,7 +82,11 @@ class StationWindow : public QWidget {
     std::int64_t failed = 0;
     std::string board;  // the label of its last round
     Clock::time_point sendingSince{};
+    int percent = 0;
+    bool progressDue = false;  // a percent not yet shown
   };
+  void ShowDueProgress();
+  void ShowProgressIfDue(SlotView& view);
 
   std::shared_ptr<const StationFirmware> firmware_;
   std::unique_ptr<DownloadLog> log_;
@@ -101,6 +105,7 @@ class StationWindow : public QWidget {
   QLabel* totals_ = nullptr;
   QListWidget* recent_ = nullptr;
   QTimer recentRefresh_;
+  QTimer progressRefresh_;  // the tiles' progress, once a second
 
   std::string parkedBoard_;  // scanned while a round ran: the next round's label
 
