@@ -194,11 +194,24 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   CLI::App* udevCommand = AddCommand(
       app, "udev-rule", "print a udev rule for the USB programmers plugged in", kUdevRule);
   LogOptions log;
-  CLI::App* logCommand =
-      AddCommand(app, "log", "summarise a download log: boards sent and failed, and why", kLog);
+  CLI::App* logCommand = AddCommand(
+      app, "log", "the shift report of a download log: boards sent, rejected and held", kLog);
   logCommand->add_option("FILE", log.log, "the log; the default log when left out")
       ->type_name("")
       ->check(NotEmpty("a file name"));
+  logCommand
+      ->add_option("--since", log.since,
+                   "only records from this time: ISO 8601 (2026-12-13T06:00), today, or a "
+                   "duration back from now (8h, 90m, 2d)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a time"));
+  logCommand->add_option("--until", log.until, "only records up to this time (as --since)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a time"));
+  logCommand->add_flag("--all", log.all, "list every failure, not only the latest ten");
+  logCommand->add_flag("--boards", log.boards,
+                       "list every board label with its attempts, slots, times and disposition");
+  logCommand->add_flag("--csv", log.csv, "print the counts (or with --boards the boards) as CSV");
   logCommand->add_flag("--json", log.json, "print one JSON object");
   logCommand->footer(ExitStatusText(kLog) + "\n" + kLogEnvironment);
 

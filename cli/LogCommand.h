@@ -3,11 +3,17 @@
 #include <ostream>
 #include <string>
 
-// qz20-cli log [FILE] [--json]: what a download log holds: rounds, boards sent
-// and failed per slot and per file, the failures with their reasons, and the
-// downloads that started and never ended.
+// qz20-cli log [FILE]: the shift report of a download log: boards sent,
+// rejected and still held, attempts and first-pass yield, in all and per
+// slot, programmer and file; the failures by cause; the downloads that
+// started and never ended; with --boards every board label.
 struct LogOptions {
   std::string log;  // empty: QZ20_LOG, else the user's data folder
+  std::string since;
+  std::string until;
+  bool all = false;     // every failure, not only the latest ten
+  bool boards = false;  // every board label with its attempts
+  bool csv = false;
   bool json = false;
 };
 

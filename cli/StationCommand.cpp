@@ -59,14 +59,19 @@ class LineTrigger {
 // programmers plugged in again and the signals, shown by the printer.
 class StationRun {
  public:
-  StationRun(const StationOptions& options, const std::vector<SlotSetup>& slots,
-             std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
-             StationPrinter& printer)
+  StationRun(const StationOptions& options, const StationSetup& setup,
+             const std::vector<SlotSetup>& slots, std::shared_ptr<const StationFirmware> firmware,
+             DownloadLog& log, StationPrinter& printer)
       : options_(options),
         printer_(printer),
         // Without --repeat, one round.
         runner_(slots, std::move(firmware), log, MakeSerialSlotPort,
-                {options.repeat ? options.rounds : 1, options.repeat}, Listener()) {}
+                {options.repeat ? options.rounds : 1, options.repeat, setup.boardsPerSlot,
+                 setup.autostart, setup.rejectCode},
+                Listener()) {
+    printer_.ReadBoardsFrom(
+        [this](int slot) -> const SlotBoards::Board& { return runner_.Board(slot); });
+  }
 
   int Run(InterruptWatch& interrupts) {
     interrupts.OnSignal([this](int signal) { OnSignal(signal); });
@@ -74,9 +79,9 @@ class StationRun {
       runner_.Trigger(options_.board);
     } else {
       // Every round waits for its trigger: the first as every later one.
-      stdin_ = std::make_unique<LineTrigger>(
-          [this](const std::string& line) { runner_.Trigger(line); }, [this] { InputEnded(); });
-      if (!options_.board.empty()) runner_.Trigger(options_.board);
+      stdin_ = std::make_unique<LineTrigger>([this](const std::string& line) { OnLine(line); },
+                                             [this] { InputEnded(); });
+      if (!options_.board.empty()) runner_.Scan(options_.board);
       WaitForTrigger();
     }
     QCoreApplication::exec();
@@ -106,7 +111,30 @@ class StationRun {
     listener.unplugged = [this](int slot) { Unplugged(slot); };
     listener.waiting = [this] { WaitForTrigger(); };
     listener.runEnded = [] { QCoreApplication::quit(); };
+    listener.boardAssigned = [this](int slot, const std::string& board) {
+      printer_.BoardAssigned(slot, board);
+    };
+    listener.boardRejected = [this](int slot, const std::string& board) {
+      printer_.BoardRejected(slot, board);
+    };
+    listener.said = [this](const std::string& event, const std::string& text) {
+      printer_.Note(event, text);
+    };
     return listener;
+  }
+
+  // A line of standard input: an empty one starts the round, `retry` and
+  // `reject` resolve the held boards, anything else is a scanned line.
+  void OnLine(const std::string& line) {
+    if (line.empty()) {
+      runner_.Start();
+    } else if (line == "retry") {
+      runner_.Retry();
+    } else if (line == "reject") {
+      runner_.Reject();
+    } else {
+      runner_.Scan(line);
+    }
   }
 
   // No more lines can come: the rounds already asked for still run, then the
@@ -118,9 +146,20 @@ class StationRun {
   }
 
   void WaitForTrigger() {
-    printer_.Note("waiting",
-                  "Waiting for the next board: press Enter (or scan its label), or "
-                  "plug a slot's programmer in again; Ctrl-C ends.");
+    if (runner_.AnyHeld()) {
+      printer_.Note("waiting", runner_.HeldText() +
+                                   " Type retry or reject and Enter (or rescan a board); Ctrl-C "
+                                   "ends.");
+    } else if (runner_.PerSlot()) {
+      printer_.Note("waiting",
+                    "Waiting for the next boards: scan each board's label (it goes to the next "
+                    "slot without a board; a slot's name or #N picks one), then press Enter; "
+                    "Ctrl-C ends.");
+    } else {
+      printer_.Note("waiting",
+                    "Waiting for the next board: press Enter (or scan its label), or "
+                    "plug a slot's programmer in again; Ctrl-C ends.");
+    }
   }
 
   void Unplugged(int slot) {
@@ -156,6 +195,12 @@ class StationRun {
 
 int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
   StationStartup startup = PrepareStation(options);
+  if (startup.refusal == StationStartup::Refusal::None && startup.setup.boardsPerSlot &&
+      !options.repeat) {
+    err << "qz20-cli station: boards per slot need --repeat: each board's label is a line on "
+           "standard input\nNothing was sent.\n";
+    return kExitUsage;
+  }
   for (const std::string& line : startup.progress) err << line << '\n';
   if (startup.refusal != StationStartup::Refusal::None) {
     err << (startup.refusal == StationStartup::Refusal::Options ? "qz20-cli station: " : "")
@@ -170,6 +215,6 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
   StationPrinter printer(mode, startup.slots, out, err);
-  StationRun run(options, startup.slots, startup.firmware, *startup.log, printer);
+  StationRun run(options, startup.setup, startup.slots, startup.firmware, *startup.log, printer);
   return run.Run(interrupts);
 }

@@ -33,6 +33,8 @@ class SummaryBuilder {
       ++summary_.unknownRecords;
       return;
     }
+    // A rejection is no download: the shift report counts it.
+    if (record.event == LogRecord::Event::Rejected) return;
     NoteTime(record.time);
     hosts_.insert(record.host);
     rounds_.insert(Joined({record.host, record.sessionId, std::to_string(record.round)}));
@@ -136,8 +138,15 @@ class SummaryBuilder {
 }  // namespace
 
 LogSummary SummariseLog(const std::string& path, std::size_t listed) {
+  return SummariseLog(path, listed, [](const LogRecord&) { return true; });
+}
+
+LogSummary SummariseLog(const std::string& path, std::size_t listed,
+                        const std::function<bool(const LogRecord&)>& take) {
   SummaryBuilder builder(listed);
-  LogReading reading = ReadLog(path, [&](const LogRecord& record) { builder.Add(record); });
+  LogReading reading = ReadLog(path, [&](const LogRecord& record) {
+    if (take(record)) builder.Add(record);
+  });
   return builder.Finish(path, std::move(reading));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ struct LogSummary {
 // Reads and summarises a log; at most `listed` failures and unfinished
 // downloads are kept for the lists.
 LogSummary SummariseLog(const std::string& path, std::size_t listed = 10);
+// The same, with every record read handed to `take` first: the summary takes
+// only those for which it returns true.
+LogSummary SummariseLog(const std::string& path, std::size_t listed,
+                        const std::function<bool(const LogRecord&)>& take);
 
 // What the reading skipped, one sentence each: a torn last line, invalid
 // and overlong lines, records of an unknown kind, ends without their start.
@@ -79,5 +84,9 @@ std::vector<std::string> ReadingNotes(const LogSummary& summary);
 
 // The summary for a person, several lines, each ending with a newline.
 std::string SummaryText(const LogSummary& summary);
+// Its first lines (the log, its records and their time span, the rounds) and
+// its last (the downloads that never ended, and the reading notes).
+std::string SummaryHeadText(const LogSummary& summary);
+std::string SummaryTailText(const LogSummary& summary);
 // The summary as one JSON object on one line, without the final newline.
 std::string SummaryJson(const LogSummary& summary);

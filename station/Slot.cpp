@@ -143,9 +143,8 @@ class Slot::Worker : private DownloadObserver {
   }
 
   SlotRecord Record(SlotRecord::Event event, const SlotOutcome& outcome) const {
-    return {event,          slot_.number_,   slot_.setup_.name, slot_.setup_.port,
-            port_.resolved, port_.usbSerial, round_.round,      round_.board,
-            outcome};
+    return {event,           slot_.number_, slot_.setup_.name, slot_.setup_.port, port_.resolved,
+            port_.usbSerial, round_.round,  round_.board,      round_.attempt,    outcome};
   }
 
   void SetState(SlotState state) {

@@ -25,7 +25,8 @@ using SlotPortFactory = std::function<SlotPort(const SlotSetup&)>;
 // One round of one slot.
 struct SlotRound {
   int round = 0;
-  std::string board;  // the round's label; empty when none
+  std::string board;  // the board's label; empty when none
+  int attempt = 1;    // of this board on this slot
   std::shared_ptr<const StationFirmware> firmware;
 };
 
@@ -41,6 +42,7 @@ struct SlotRecord {
   std::string usbSerial;
   int round = 0;
   std::string board;
+  int attempt = 1;
   SlotOutcome outcome;  // for End
 };
 // Writes a record, whole and synced, or says why it could not; called on the

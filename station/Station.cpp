@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 constexpr int kPortWatchMs = 250;
 
@@ -43,15 +45,31 @@ bool Station::StartRound(const std::string& board) {
 }
 
 bool Station::StartRound(const std::string& board, const std::vector<int>& slotNumbers) {
-  if (RoundRunning() || slotNumbers.empty()) return false;
+  std::vector<SlotBoard> boards;
+  for (const int slot : slotNumbers) boards.push_back({slot, board, 1});
+  return StartBoards(boards);
+}
+
+bool Station::StartBoards(const std::vector<SlotBoard>& boards) {
+  if (RoundRunning() || boards.empty()) return false;
   ++round_;
-  for (const int slot : slotNumbers) {
-    running_.insert(slot);
-    pending_.insert(slot);
+  std::vector<int> slotNumbers;
+  for (const SlotBoard& board : boards) {
+    slotNumbers.push_back(board.slot);
+    running_.insert(board.slot);
+    pending_.insert(board.slot);
   }
   ready_.clear();
-  if (listener_.roundStarted) listener_.roundStarted(round_, slotNumbers, board);
-  for (const int slot : slotNumbers) slots_.at(slot - 1)->Begin({round_, board, firmware_});
+  // The round's label when every slot has the same.
+  const bool oneLabel = std::all_of(boards.begin(), boards.end(), [&](const SlotBoard& board) {
+    return board.board == boards.front().board;
+  });
+  if (listener_.roundStarted) {
+    listener_.roundStarted(round_, slotNumbers, oneLabel ? boards.front().board : std::string());
+  }
+  for (const SlotBoard& board : boards) {
+    slots_.at(board.slot - 1)->Begin({round_, board.board, board.attempt, firmware_});
+  }
   return true;
 }
 

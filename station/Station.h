@@ -35,6 +35,15 @@ class Station {
   // round runs.
   bool StartRound(const std::string& board);
   bool StartRound(const std::string& board, const std::vector<int>& slotNumbers);
+  // A board of its own on each slot (its label and attempt).
+  struct SlotBoard {
+    int slot = 0;
+    std::string board;
+    int attempt = 1;
+  };
+  bool StartBoards(const std::vector<SlotBoard>& boards);
+  // The next round is numbered after `round`.
+  void ContinueAfterRound(int round) { round_ = round; }
   bool RoundRunning() const { return !running_.empty(); }
   // Stops every slot of the running round at once.
   void Abort();

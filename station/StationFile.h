@@ -20,6 +20,11 @@ struct StationSetup {
   std::string expectedSha256;  // lower-case hex; empty: any file
   std::string log;             // empty: the default log
   bool strict = false;         // refuse a file whose load reports anything left out
+  // Each scanned label is one board on the next slot without one, instead of
+  // the label of a whole round.
+  bool boardsPerSlot = false;
+  bool autostart = false;             // per slot: start once every slot holds a board
+  std::string rejectCode = "REJECT";  // a scanned line that rejects the held boards
 };
 
 struct StationFileRead {
@@ -35,6 +40,9 @@ struct StationFileRead {
 //   sha256   = 3b5d...            (optional: refuse any other file)
 //   log      = /var/log/qz20/line3.jsonl
 //   strict   = yes
+//   boards   = per-slot          (optional: per-round, the default, labels a round)
+//   autostart = yes              (optional, per slot: start once every slot holds a board)
+//   reject_code = REJECT         (optional: the scanned line that rejects held boards)
 //
 //   [slot]
 //   name = Fixture A
@@ -53,6 +61,9 @@ StationFileRead ReadStationFile(const std::string& path);
 // The same from text; `origin` names it in errors and gives the folder for
 // relative paths.
 StationFileRead ParseStationFile(const std::string& text, const std::string& origin);
+
+// "per-slot" (true) or "per-round" (false), in either case; nothing otherwise.
+std::optional<bool> ParseBoardsMode(const std::string& value);
 
 // True when text is 64 hexadecimal digits (either case).
 bool IsSha256Text(const std::string& text);

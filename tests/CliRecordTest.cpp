@@ -144,8 +144,8 @@ TEST_F(CliRecord, ALogThatCannotBeWrittenRefusesOnlyWhenItWasNamed) {
   }
 }
 
-// One board sent and one failed, read back as text and as JSON, from a file
-// named or from QZ20_LOG.
+// One board sent and one failed, read back as text, CSV and JSON, from a file
+// named or from QZ20_LOG, for all of it or a time range.
 TEST_F(CliRecord, LogSummarisesALog) {
   const std::string log = dir.Write(
       "log.jsonl",
@@ -162,7 +162,15 @@ TEST_F(CliRecord, LogSummarisesALog) {
     std::string out;
     std::string err;
   } cases[] = {
-      {{"log", Q(log)}, {}, 0, "Boards: 1 sent, 1 failed, 0 unfinished\n", ""},
+      {{"log", Q(log)},
+       {},
+       0,
+       "Boards: 1 sent, 0 rejected, 1 still held; 2 attempts; first-pass yield 100.0 %\n",
+       ""},
+      {{"log", Q(log), "--csv"}, {}, 0, "\nall,all,1,0,1,0,2,100.0\n", ""},
+      {{"log", Q(log), "--since", "2d", "--until", "2000-01-01"}, {}, 0, "Boards: 0 sent", ""},
+      {{"log", Q(log), "--since", "yesterday"}, {}, 64, "", "--since yesterday: give an ISO 8601"},
+      {{"log", Q(log), "--json"}, {}, 0, "\"shift\":{", ""},
       {{"log"}, {"QZ20_LOG=" + Q(log)}, 0, "write_failed: the cable was pulled\n", ""},
       {{"log", Q(log), "--json"}, {}, 0, "\"failed\":1,", ""},
       {{"log", Q(missing)}, {}, 2, "", "cannot read the log " + missing},
