@@ -16,12 +16,12 @@ std::string WithShift(const std::string& summary, const std::string& shift) {
   return summary.substr(0, summary.size() - 1) + ",\"shift\":" + shift + "}";
 }
 
-std::string RangeText(const LogOptions& options) {
+std::string RangeText(const LogOptions& options, const ShiftReport& report) {
   if (options.since.empty() && options.until.empty()) return {};
   std::string text = "Shift:";
   if (!options.since.empty()) text += " since " + options.since;
   if (!options.until.empty()) text += " until " + options.until;
-  return text + '\n';
+  return text + ", " + std::to_string(report.recordsInRange) + " records\n";
 }
 
 }  // namespace
@@ -67,8 +67,8 @@ int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err) {
   } else if (options.csv) {
     out << ShiftReportCsv(report, options.boards);
   } else {
-    out << SummaryHeadText(summary) << RangeText(options) << ShiftReportText(report, options.boards)
-        << SummaryTailText(summary);
+    out << SummaryHeadText(summary) << RangeText(options, report)
+        << ShiftReportText(report, options.boards) << SummaryTailText(summary);
   }
   return kExitOk;
 }

@@ -47,7 +47,7 @@ TEST(CommandLineArguments, EveryCommandAnswersHelp) {
        "Usage: qz20-cli download FILE.mot [--port DEVICE] [--log FILE]\n",
        "  130  interrupted"},
       {QZ20_CLI, {"ports", "--help"}, "Usage: qz20-cli ports [--probe]\n", "  64   wrong"},
-      {QZ20_CLI, {"log", "--help"}, "Usage: qz20-cli log [FILE] [--json]\n", "  64   wrong"},
+      {QZ20_CLI, {"log", "--help"}, "Usage: qz20-cli log [FILE] [OPTIONS]\n", "  64   wrong"},
       {QZ20_SIM, {"--help"}, "Usage: qz20-sim [OPTIONS]\n", "  64   wrong"},
       {QZ20_WINDOW, {"--help"}, "Usage: qz20 [OPTIONS]\n", "  3    no programmer"},
   };
