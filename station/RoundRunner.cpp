@@ -291,7 +291,13 @@ std::vector<SlotBoards::Attempt> RoundRunner::AttemptsOf(const Asked& asked) {
     }
   }
   std::vector<SlotBoards::Attempt> attempts = boards_.BeginRetry(retried);
-  if (!fresh.empty() && !RefuseWhileHeld()) {
+  // A round tries boards again or starts new ones, never both: a retry keeps
+  // the number of its board's round.
+  if (!attempts.empty() && !fresh.empty()) {
+    Say("boards_held",
+        "The programmers plugged in again on slots that hold no failed board "
+        "start nothing while failed boards are tried again.");
+  } else if (!fresh.empty() && !RefuseWhileHeld()) {
     for (const int slot : fresh) {
       const std::string label = rules_.perSlot ? boards_.Of(slot).label : std::string();
       for (const SlotBoards::Attempt& attempt : boards_.BeginNew(label, {slot})) {
@@ -314,13 +320,17 @@ void RoundRunner::StartNextAsked() {
     for (const SlotBoards::Attempt& attempt : attempts) {
       boards.push_back({attempt.slot, attempt.label, attempt.attempt});
     }
-    station_.StartBoards(boards);
+    // Boards tried again run in the round they were first tried in: only
+    // new boards make a new round.
+    retrying_ = attempts.front().attempt > 1;
+    station_.StartBoards(boards, retrying_ ? lastNewRound_ : 0);
+    if (!retrying_) lastNewRound_ = station_.Round();
     for (const SlotBoards::Attempt& attempt : attempts) Changed(attempt.slot);
   }
 }
 
 void RoundRunner::OnRoundEnded(int round) {
-  tally_.RoundEnded();
+  if (!retrying_) tally_.RoundEnded();
   std::vector<SlotOutcome> outcomes;
   for (int slot = 1; slot <= station_.SlotCount(); ++slot) {
     outcomes.push_back(station_.LastOutcome(slot));

@@ -25,9 +25,10 @@ class DownloadLog;
 // It traces boards: per round, one label for the boards of a round; per slot,
 // each scanned label is the board of one slot. A slot whose board failed holds
 // it, and no round of new boards starts while one is held: the operator
-// retries the board (the same board's next attempt) or rejects it (a record
-// of its own). Round numbers go on after the last round the log holds for
-// this host. It tells its front end what happens, on the front end's thread;
+// retries the board (the same board's next attempt, in the same round) or
+// rejects it (a record of its own). Round numbers go on after the last round
+// the log holds for this host; only new boards make a round, and the round
+// limit counts those. It tells its front end what happens, on the front end's thread;
 // the front end shows it.
 class RoundRunner {
  public:
@@ -156,6 +157,8 @@ class RoundRunner {
   StationRecorder recorder_;
   RunTally tally_;
   SlotBoards boards_;
+  int lastNewRound_ = 0;   // the round of the boards last started new
+  bool retrying_ = false;  // the running round tries failed boards again
   std::deque<Asked> asked_;
   bool triggersEnded_ = false;
   bool ending_ = false;

@@ -50,9 +50,9 @@ bool Station::StartRound(const std::string& board, const std::vector<int>& slotN
   return StartBoards(boards);
 }
 
-bool Station::StartBoards(const std::vector<SlotBoard>& boards) {
+bool Station::StartBoards(const std::vector<SlotBoard>& boards, int round) {
   if (RoundRunning() || boards.empty()) return false;
-  ++round_;
+  round_ = round > 0 ? round : round_ + 1;
   std::vector<int> slotNumbers;
   for (const SlotBoard& board : boards) {
     slotNumbers.push_back(board.slot);

@@ -215,7 +215,7 @@ TEST_F(CliStationRun, BoardsNotOnRecordEndTheRunWithStatusSix) {
 
   const std::vector<QJsonObject> summaries = EventsNamed("run_ended");
   ASSERT_EQ(summaries.size(), 1u);
-  EXPECT_EQ(summaries[0]["rounds"], 4);
+  EXPECT_EQ(summaries[0]["rounds"], 3);  // the retry is in SN-2's round
   const QJsonArray unrecorded = summaries[0]["not_on_record"].toArray();
   ASSERT_EQ(unrecorded.size(), 2);
   EXPECT_EQ(unrecorded[0]["board"], "SN-2");
@@ -230,7 +230,7 @@ TEST_F(CliStationRun, BoardsNotOnRecordEndTheRunWithStatusSix) {
   ASSERT_TRUE(summary.ended);
   const std::string& text = summary.out;
   EXPECT_NE(text.find("board SN-2  " + firmware +
-                      "\n      end record could not be written: slot 1 went on to round 4 of "
+                      "\n      end record could not be written: slot 1 went on to round 3 of "
                       "the same run"),
             std::string::npos)
       << text;

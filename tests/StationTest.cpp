@@ -353,7 +353,9 @@ TEST_F(RoundRunnerTest, AFailedBoardIsHeldUntilRetriedOrRejected) {
     EXPECT_EQ(total.firstPass, 1);
     EXPECT_EQ(YieldText(total.FirstPassYield()), "50.0 %");
     EXPECT_EQ(runner->Tally().Slots()[1].sent, 1);  // one board, not three
-    EXPECT_EQ(runner->ExitStatus(), 4);             // some attempt failed
+    EXPECT_EQ(runner->Tally().Rounds(), 1);         // tried again in its own round
+    for (const QJsonObject& record : ReadLogRecords(LogPath())) EXPECT_EQ(record["round"], 1);
+    EXPECT_EQ(runner->ExitStatus(), 4);  // some attempt failed
   }
 }
 
@@ -393,6 +395,27 @@ TEST_F(RoundRunnerTest, RejectingPutsEachHeldBoardOnRecord) {
   runner->Scan("SN-4");
   EXPECT_EQ(runner->Board(1).label, "SN-4");
   EXPECT_EQ(runner->Board(1).stage, SlotBoards::Stage::Assigned);
+}
+
+// Per slot, a programmer plugged in again starts its slot only when the slot
+// holds a board: a new one, or the failed one it holds, tried again.
+TEST_F(RoundRunnerTest, AReplugStartsASlotOnlyWithABoard) {
+  RoundRunner::Rules rules;
+  rules.perSlot = true;
+  rules.replugs = true;
+  auto runner = MakeRunner(2, rules);
+  runner->Replugged(1);
+  EXPECT_FALSE(runner->RoundRunning());
+  EXPECT_EQ(said.back().rfind("no_board: slot 1 (fixture 1): the programmer is back", 0), 0u)
+      << said.back();
+  runner->Scan("SN-1");
+  silent = {1};
+  ASSERT_TRUE(Round([&] { runner->Replugged(1); }));
+  silent.clear();
+  ASSERT_TRUE(Round([&] { runner->Replugged(1); }));
+  EXPECT_EQ(started,
+            (std::vector<std::pair<std::string, std::vector<int>>>{{"SN-1", {1}}, {"SN-1", {1}}}));
+  EXPECT_EQ(Ends(), (std::vector<std::string>{"1 SN-1 #1 no_programmer", "1 SN-1 #2 sent"}));
 }
 
 // Round numbers go on after the last round the log holds for this host.

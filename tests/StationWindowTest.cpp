@@ -315,6 +315,7 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
   EXPECT_EQ(ends.back()["slot"].toInt(), 2);
   EXPECT_EQ(ends.back()["result"].toString(), "sent");
   EXPECT_EQ(ends.back()["attempt"], 2);  // the same board, its second attempt
+  EXPECT_EQ(ends.back()["round"], 1);    // in its own round
   for (const QJsonObject& end : ends) EXPECT_EQ(end["board"].toString(), "LOT-7");
 
   window.reset();
