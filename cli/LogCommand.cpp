@@ -47,6 +47,7 @@ int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err) {
     }
   }
   shift.listedFailures = options.all ? 0 : 10;
+  shift.boards = options.boards;
   ShiftReportBuilder builder(shift);
   const bool ranged = shift.sinceMs || shift.untilMs;
   const LogSummary summary = SummariseLog(path, 10, [&](const LogRecord& record) {

@@ -11,11 +11,67 @@
 
 namespace {
 
-struct Board {
+// A board: its attempts on one slot of one run, and whether it was rejected.
+struct Chain {
   std::vector<ShiftAttempt> attempts;
   bool rejected = false;
   std::string rejectedTime;
 };
+
+// Where a slot is: by host, session and slot.
+using SlotKey = std::tuple<std::string, std::string, int>;
+
+// The groups of one table in order of first appearance, by a key whose name
+// is made at the end (a slot's name holds its host only when there are
+// several).
+struct Groups {
+  std::map<std::string, std::size_t> index;
+  std::vector<std::pair<ShiftAttempt, ShiftCounts>> groups;  // an attempt that names it
+
+  ShiftCounts& Of(const std::string& key, const ShiftAttempt& attempt) {
+    const auto [at, added] = index.try_emplace(key, groups.size());
+    if (added) groups.push_back({attempt, {}});
+    return groups[at->second].second;
+  }
+};
+
+std::string SlotKeyText(const ShiftAttempt& attempt) {
+  return attempt.host + '\n' + std::to_string(attempt.slot) + '\n' + attempt.slotName;
+}
+
+std::string ProgrammerName(const ShiftAttempt& attempt) {
+  return attempt.usbSerial.empty() ? "(unknown)" : attempt.usbSerial;
+}
+
+std::string FileName(const ShiftAttempt& attempt) {
+  return attempt.file + "  " + attempt.fileSha256.substr(0, 12);
+}
+
+std::string Disposition(const Chain& chain) {
+  if (chain.rejected) return "rejected";
+  const std::string& result = chain.attempts.back().result;
+  if (result.empty()) return "unfinished";
+  return result == "sent" ? "sent" : "held";
+}
+
+ShiftAttempt AttemptOf(const LogRecord& record) {
+  ShiftAttempt attempt;
+  attempt.downloadId = record.downloadId;
+  attempt.sessionId = record.sessionId;
+  attempt.started = record.time;
+  attempt.time = record.time;
+  attempt.host = record.host;
+  attempt.slot = record.slot;
+  attempt.slotName = record.slotName;
+  attempt.port = record.port;
+  attempt.usbSerial = record.usbSerial;
+  attempt.round = record.round;
+  attempt.board = record.board;
+  attempt.attempt = record.attempt;
+  attempt.file = record.file;
+  attempt.fileSha256 = record.fileSha256;
+  return attempt;
+}
 
 }  // namespace
 
@@ -55,13 +111,15 @@ FailureCause CauseOf(const std::string& result) {
 
 struct ShiftReportBuilder::State {
   ShiftOptions options;
-  std::int64_t records = 0;
-  std::deque<Board> boards;  // in order of first attempt
-  // The board each slot of each run works on: by host, session and slot.
-  std::map<std::tuple<std::string, std::string, int>, std::size_t> current;
-  // Where each attempt is: by host and download id.
-  std::map<std::pair<std::string, std::string>, std::pair<std::size_t, std::size_t>> attempts;
+  ShiftReport report;
+  std::map<SlotKey, Chain> open;  // the board each slot works on
+  // The slot of each attempt of an open board: by host and download id.
+  std::map<std::pair<std::string, std::string>, SlotKey> attempts;
   std::set<std::string> hosts;
+  Groups slots, programmers, files;
+  std::deque<ShiftAttempt> failures;                  // in log order, the newest last
+  std::map<std::string, std::size_t> labels;          // index into report.boards
+  std::vector<std::vector<ShiftAttempt>> boardSlots;  // an attempt per slot of each label
 
   bool InRange(const LogRecord& record) const {
     if (!options.sinceMs && !options.untilMs) return true;
@@ -71,62 +129,111 @@ struct ShiftReportBuilder::State {
            (!options.untilMs || *time <= *options.untilMs);
   }
 
-  static ShiftAttempt AttemptOf(const LogRecord& record) {
-    return {record.time,
-            record.host,
-            record.slot,
-            record.slotName,
-            record.port,
-            record.usbSerial,
-            record.round,
-            record.board,
-            record.attempt,
-            record.file,
-            record.fileSha256,
-            {},
-            {}};
+  std::vector<ShiftCounts*> CountsOf(const ShiftAttempt& attempt) {
+    return {&report.total, &slots.Of(SlotKeyText(attempt), attempt),
+            &programmers.Of(ProgrammerName(attempt), attempt),
+            &files.Of(FileName(attempt), attempt)};
   }
 
-  // The attempt a start (or an end whose start is not in range) begins.
-  std::pair<std::size_t, std::size_t>& Begin(const LogRecord& record) {
-    const auto slot = std::make_tuple(record.host, record.sessionId, record.slot);
-    const auto found = current.find(slot);
-    std::size_t board = 0;
-    if (record.attempt > 1 && found != current.end() &&
-        boards[found->second].attempts.back().board == record.board) {
-      board = found->second;
-    } else {
-      board = boards.size();
-      boards.emplace_back();
-      current[slot] = board;
+  // The attempt a start (or an end whose start is not in range) begins: the
+  // next of its slot's board, or the first of a new board, which settles the
+  // slot's board before it.
+  ShiftAttempt& Begin(const LogRecord& record) {
+    const SlotKey slot{record.host, record.sessionId, record.slot};
+    const auto found = open.find(slot);
+    const bool continues = record.attempt > 1 && found != open.end() &&
+                           found->second.attempts.back().board == record.board;
+    if (!continues && found != open.end()) {
+      Settle(found->second);
+      open.erase(found);
     }
-    boards[board].attempts.push_back(AttemptOf(record));
-    auto& where = attempts[{record.host, record.downloadId}];
-    where = {board, boards[board].attempts.size() - 1};
-    return where;
+    Chain& chain = open[slot];
+    chain.attempts.push_back(AttemptOf(record));
+    attempts[{record.host, record.downloadId}] = slot;
+    for (ShiftCounts* counts : CountsOf(chain.attempts.back())) ++counts->attempts;
+    return chain.attempts.back();
+  }
+
+  ShiftAttempt* Find(const LogRecord& record) {
+    const auto at = attempts.find({record.host, record.downloadId});
+    if (at == attempts.end()) return nullptr;
+    Chain& chain = open.at(at->second);
+    for (ShiftAttempt& attempt : chain.attempts) {
+      if (attempt.downloadId == record.downloadId) return &attempt;
+    }
+    return nullptr;
   }
 
   void Add(const LogRecord& record) {
     if (record.event == LogRecord::Event::Other || !InRange(record)) return;
-    ++records;
+    ++report.recordsInRange;
     hosts.insert(record.host);
-    const auto found = attempts.find({record.host, record.downloadId});
+    ShiftAttempt* attempt = Find(record);
     if (record.event == LogRecord::Event::Rejected) {
-      if (found == attempts.end()) return;
-      Board& board = boards[found->second.first];
-      board.rejected = true;
-      board.rejectedTime = record.time;
+      if (attempt == nullptr) return;
+      Chain& chain = open.at(attempts.at({record.host, record.downloadId}));
+      chain.rejected = true;
+      chain.rejectedTime = record.time;
       return;
     }
     if (record.event == LogRecord::Event::Start) {
-      if (found == attempts.end()) Begin(record);
+      if (attempt == nullptr) Begin(record);
       return;
     }
-    const auto [board, index] = found != attempts.end() ? found->second : Begin(record);
-    ShiftAttempt& attempt = boards[board].attempts[index];
-    attempt.time = record.time;
-    attempt.result = record.result;
-    attempt.reason = record.reason;
+    if (attempt == nullptr) attempt = &Begin(record);
+    attempt->time = record.time;
+    attempt->result = record.result;
+    attempt->reason = record.reason;
+    if (attempt->result != "sent") {
+      ++report.failuresByCause[static_cast<std::size_t>(CauseOf(attempt->result))];
+      ++report.failureCount;
+      failures.push_back(*attempt);
+      if (options.listedFailures > 0 && failures.size() > options.listedFailures) {
+        failures.pop_front();
+      }
+    }
+  }
+
+  // A board whose slot went on, or whose records ended: counted where its
+  // last attempt ran, and kept by its label when asked.
+  void Settle(const Chain& chain) {
+    for (const ShiftAttempt& attempt : chain.attempts) {
+      attempts.erase({attempt.host, attempt.downloadId});
+    }
+    const ShiftAttempt& last = chain.attempts.back();
+    const std::string disposition = Disposition(chain);
+    const bool firstPass =
+        chain.attempts.front().attempt == 1 && chain.attempts.front().result == "sent";
+    for (ShiftCounts* counts : CountsOf(last)) {
+      if (disposition == "sent") ++counts->sent;
+      if (disposition == "rejected") ++counts->rejected;
+      if (disposition == "held") ++counts->held;
+      if (disposition == "unfinished") ++counts->unfinished;
+      if (firstPass) ++counts->firstPass;
+    }
+    if (!last.board) {
+      ++report.unlabelledBoards;
+      return;
+    }
+    if (!options.boards) return;
+    const auto [at, added] = labels.try_emplace(*last.board, report.boards.size());
+    if (added) {
+      report.boards.push_back({*last.board, {}, {}, chain.attempts.front().started, {}, {}});
+      boardSlots.emplace_back();
+    }
+    BoardHistory& history = report.boards[at->second];
+    std::vector<ShiftAttempt>& slotsOf = boardSlots[at->second];
+    for (const ShiftAttempt& attempt : chain.attempts) {
+      history.attempts.push_back(attempt);
+      if (std::none_of(slotsOf.begin(), slotsOf.end(), [&](const ShiftAttempt& seen) {
+            return SlotKeyText(seen) == SlotKeyText(attempt);
+          })) {
+        slotsOf.push_back(attempt);
+      }
+    }
+    history.firstTime = std::min(history.firstTime, chain.attempts.front().started);
+    history.lastTime = chain.rejected ? chain.rejectedTime : last.time;
+    history.disposition = disposition;
   }
 
   std::string SlotName(const ShiftAttempt& attempt) const {
@@ -138,86 +245,36 @@ struct ShiftReportBuilder::State {
     return name;
   }
 
-  static std::string FileName(const ShiftAttempt& attempt) {
-    return attempt.file + "  " + attempt.fileSha256.substr(0, 12);
-  }
-
-  static std::string Disposition(const Board& board) {
-    if (board.rejected) return "rejected";
-    const std::string& result = board.attempts.back().result;
-    if (result.empty()) return "unfinished";
-    return result == "sent" ? "sent" : "held";
-  }
-
   ShiftReport Finish() {
-    ShiftReport report;
-    report.recordsInRange = records;
-    std::map<std::string, std::size_t> slotIndex, programmerIndex, fileIndex;
-    const auto group = [](std::vector<ShiftGroup>& groups,
-                          std::map<std::string, std::size_t>& index,
-                          const std::string& name) -> ShiftCounts& {
-      const auto [at, added] = index.try_emplace(name, groups.size());
-      if (added) groups.push_back({name, {}});
-      return groups[at->second].counts;
-    };
-    std::map<std::string, std::size_t> labelIndex;
-    std::vector<ShiftAttempt> failures;
-    for (const Board& board : boards) {
-      for (const ShiftAttempt& attempt : board.attempts) {
-        const std::string programmer = attempt.usbSerial.empty() ? "(unknown)" : attempt.usbSerial;
-        const std::string file = FileName(attempt);
-        for (ShiftCounts* counts :
-             {&report.total, &group(report.perSlot, slotIndex, SlotName(attempt)),
-              &group(report.perProgrammer, programmerIndex, programmer),
-              &group(report.perFile, fileIndex, file)}) {
-          ++counts->attempts;
-        }
-        if (!attempt.result.empty() && attempt.result != "sent") {
-          ++report.failuresByCause[static_cast<std::size_t>(CauseOf(attempt.result))];
-          failures.push_back(attempt);
-        }
-      }
-      // A board counts where its last attempt ran.
-      const ShiftAttempt& last = board.attempts.back();
-      const std::string disposition = Disposition(board);
-      const bool firstPass =
-          board.attempts.front().attempt == 1 && board.attempts.front().result == "sent";
-      for (ShiftCounts* counts : {&report.total, &group(report.perSlot, slotIndex, SlotName(last)),
-                                  &group(report.perProgrammer, programmerIndex,
-                                         last.usbSerial.empty() ? "(unknown)" : last.usbSerial),
-                                  &group(report.perFile, fileIndex, FileName(last))}) {
-        if (disposition == "sent") ++counts->sent;
-        if (disposition == "rejected") ++counts->rejected;
-        if (disposition == "held") ++counts->held;
-        if (disposition == "unfinished") ++counts->unfinished;
-        if (firstPass) ++counts->firstPass;
-      }
-      if (!last.board) {
-        ++report.unlabelledBoards;
-        continue;
-      }
-      const auto [at, added] = labelIndex.try_emplace(*last.board, report.boards.size());
-      if (added)
-        report.boards.push_back({*last.board, {}, {}, board.attempts.front().time, {}, {}});
-      BoardHistory& history = report.boards[at->second];
-      for (const ShiftAttempt& attempt : board.attempts) {
-        history.attempts.push_back(attempt);
-        const std::string slot = SlotName(attempt);
-        if (std::find(history.slots.begin(), history.slots.end(), slot) == history.slots.end()) {
-          history.slots.push_back(slot);
-        }
-      }
-      history.lastTime = board.rejected ? board.rejectedTime : last.time;
-      history.disposition = disposition;
+    // The boards still open, in the order they began.
+    std::vector<const Chain*> last;
+    for (const auto& [slot, chain] : open) last.push_back(&chain);
+    std::sort(last.begin(), last.end(), [](const Chain* a, const Chain* b) {
+      return a->attempts.front().started < b->attempts.front().started;
+    });
+    for (const Chain* chain : last) Settle(*chain);
+    open.clear();
+
+    for (const auto& [attempt, counts] : slots.groups) {
+      report.perSlot.push_back({SlotName(attempt), counts});
     }
-    report.failureCount = static_cast<std::int64_t>(failures.size());
-    std::stable_sort(failures.begin(), failures.end(),
-                     [](const ShiftAttempt& a, const ShiftAttempt& b) { return a.time > b.time; });
-    if (options.listedFailures > 0 && failures.size() > options.listedFailures) {
-      failures.resize(options.listedFailures);
+    for (const auto& [attempt, counts] : programmers.groups) {
+      report.perProgrammer.push_back({ProgrammerName(attempt), counts});
     }
-    report.failures = std::move(failures);
-    return report;
+    for (const auto& [attempt, counts] : files.groups) {
+      report.perFile.push_back({FileName(attempt), counts});
+    }
+    for (std::size_t board = 0; board < report.boards.size(); ++board) {
+      for (const ShiftAttempt& attempt : boardSlots[board]) {
+        report.boards[board].slots.push_back(SlotName(attempt));
+      }
+    }
+    // Boards are settled as their slots go on; they are listed as they began.
+    std::stable_sort(
+        report.boards.begin(), report.boards.end(),
+        [](const BoardHistory& a, const BoardHistory& b) { return a.firstTime < b.firstTime; });
+    report.failures.assign(failures.rbegin(), failures.rend());
+    return std::move(report);
   }
 };
 

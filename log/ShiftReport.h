@@ -50,7 +50,10 @@ const char* FailureCauseName(FailureCause cause);
 FailureCause CauseOf(const std::string& result);
 
 struct ShiftAttempt {
-  std::string time;  // of its end, else of its start
+  std::string downloadId;
+  std::string sessionId;
+  std::string started;  // the time of its start record, else of its end
+  std::string time;     // of its end, else of its start
   std::string host;
   int slot = 0;
   std::string slotName;
@@ -72,15 +75,16 @@ struct BoardHistory {
   std::string label;
   std::vector<ShiftAttempt> attempts;
   std::vector<std::string> slots;  // "host slot 2 Fixture B", in order of first use
-  std::string firstTime;
-  std::string lastTime;
-  std::string disposition;  // "sent", "rejected", "held" or "unfinished"
+  std::string firstTime;           // when its first attempt started
+  std::string lastTime;            // when its last attempt ended, or when it was rejected
+  std::string disposition;         // "sent", "rejected", "held" or "unfinished"
 };
 
 struct ShiftOptions {
   std::optional<std::int64_t> sinceMs;  // records before it are left out
   std::optional<std::int64_t> untilMs;  // records after it are left out
   std::size_t listedFailures = 10;      // 0: every failure
+  bool boards = false;                  // keep every board label's history
 };
 
 struct ShiftReport {
@@ -91,13 +95,18 @@ struct ShiftReport {
   std::array<std::int64_t, kFailureCauses> failuresByCause{};
   std::int64_t failureCount = 0;
   std::vector<ShiftAttempt> failures;  // newest first: the latest listedFailures, or every one
-  std::vector<BoardHistory> boards;    // labelled boards, by label, in order of first attempt
+  std::vector<BoardHistory> boards;    // with options.boards: labelled boards, by label, in order
+                                       // of first attempt
   std::int64_t unlabelledBoards = 0;   // boards without a label: counted, not listed
   std::int64_t recordsInRange = 0;
 };
 
 // Builds the report from records in log order, wherever they come from (a
 // log file, a database). Records outside the options' times are left out.
+// A board is counted once its slot has gone on to another board (a held
+// board must be resolved first) or the records end, so that memory follows
+// the slots, the failures listed and, with options.boards, the boards, never
+// the length of the log.
 class ShiftReportBuilder {
  public:
   explicit ShiftReportBuilder(ShiftOptions options);

@@ -200,14 +200,16 @@ TEST(ShiftReport, GroupsByProgrammerAndFileAndSortsFailuresByCause) {
 // A board label appears once, with every attempt on any station, and what
 // became of its last board.
 TEST(ShiftReport, EveryBoardLabelOnceWithAllItsAttempts) {
-  const ShiftReport report = ReportShift(Records(), {});
+  ShiftOptions options;
+  options.boards = true;
+  const ShiftReport report = ReportShift(Records(), options);
   std::vector<std::string> labels;
   for (const BoardHistory& board : report.boards) labels.push_back(board.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"SN-0", "SN-1", "SN-2", "SN-3", "SN-4", "SN-5"}));
   const BoardHistory& twice = report.boards[2];
   ASSERT_EQ(twice.attempts.size(), 4u);
   EXPECT_EQ(twice.slots, (std::vector<std::string>{"line4 slot 2 B", "line5 slot 1"}));
-  EXPECT_EQ(twice.firstTime, "2026-12-13T06:00:30.000Z");
+  EXPECT_EQ(twice.firstTime, "2026-12-13T06:00:00.001Z");
   EXPECT_EQ(twice.lastTime, "2026-12-13T08:01:00.000Z");
   EXPECT_EQ(twice.disposition, "sent");
   EXPECT_EQ(report.boards[3].disposition, "rejected");
@@ -215,7 +217,7 @@ TEST(ShiftReport, EveryBoardLabelOnceWithAllItsAttempts) {
   EXPECT_EQ(report.boards[5].disposition, "held");
 
   const std::string csv = ShiftReportCsv(report, true);
-  EXPECT_NE(csv.find("SN-2,4,sent,2026-12-13T06:00:30.000Z,2026-12-13T08:01:00.000Z,line4 slot 2 "
+  EXPECT_NE(csv.find("SN-2,4,sent,2026-12-13T06:00:00.001Z,2026-12-13T08:01:00.000Z,line4 slot 2 "
                      "B; line5 slot 1\n"),
             std::string::npos)
       << csv;
