@@ -157,9 +157,10 @@ void StationWindow::ShowBoard(int slot) {
   QString line;
   switch (board.stage) {
     case Stage::Free:
-      line = board.attempt == 0 || label.isEmpty()
-                 ? "No board"
-                 : "Board " + label + (view.rejected ? " · rejected" : " · done") + attempt;
+      // A board sent leaves its slot: the reason line says so, with its label.
+      line = view.rejected ? (label.isEmpty() ? "Board without a label" : "Board " + label) +
+                                 " · rejected" + attempt
+                           : "No board";
       break;
     case Stage::Assigned:
       line = "Board " + label + " · waiting for Start";
