@@ -188,7 +188,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "Every slot sends exactly the stream of a download from the window, on its own port,\n"
       "timer and thread; a slot's failure is its own. Every board goes on record in the log\n"
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
-      "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
+      "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n"
+      "With --repeat each line of standard input is a scanned line: the round's label, or\n"
+      "with --boards per-slot the board of the next slot without one (a slot's name or #N\n"
+      "picks the slot); an empty line starts the round. A slot whose board failed holds it,\n"
+      "and no new board starts until it is tried again (its label again, or retry) or\n"
+      "rejected (reject, or the station file's reject_code, REJECT by default).\n\n" +
       ExitStatusText(kStation) + "\n" + kEnvironment + kWriteRecordEnvironment);
 
   CLI::App* udevCommand = AddCommand(
