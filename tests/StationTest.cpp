@@ -418,6 +418,32 @@ TEST_F(RoundRunnerTest, AReplugStartsASlotOnlyWithABoard) {
   EXPECT_EQ(Ends(), (std::vector<std::string>{"1 SN-1 #1 no_programmer", "1 SN-1 #2 sent"}));
 }
 
+// A rejection that cannot be put on record rejects nothing: the slot still
+// holds the board, and the operator is told why.
+TEST_F(RoundRunnerTest, ARejectionNotOnRecordLeavesTheBoardHeld) {
+  auto runner = MakeRunner(1, {});
+  silent = {1};
+  ASSERT_TRUE(Round([&] { runner->Trigger("SN-1"); }));
+  // The log's path leads to a folder now: no new log can begin there.
+  std::filesystem::remove(LogPath());
+  std::filesystem::create_directory(LogPath());
+  runner->Reject();
+  EXPECT_EQ(said.back().rfind("reject_failed: The rejection of slot 1 (fixture 1)'s board SN-1 "
+                              "could not be put on record, so the slot still holds it",
+                              0),
+            0u)
+      << said.back();
+  EXPECT_TRUE(runner->AnyHeld());
+  EXPECT_EQ(runner->Tally().Total().rejected, 0);
+  std::filesystem::remove(LogPath());
+  runner->Reject();
+  EXPECT_FALSE(runner->AnyHeld());
+  EXPECT_EQ(runner->Tally().Total().rejected, 1);
+  const std::vector<QJsonObject> records = ReadLogRecords(LogPath());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["event"], "rejected");
+}
+
 // Round numbers go on after the last round the log holds for this host.
 TEST_F(RoundRunnerTest, RoundNumbersGoOnAcrossSessions) {
   std::vector<int> rounds;
