@@ -9,6 +9,8 @@
 #include "log/ShiftReport.h"
 #include "log/TimeRange.h"
 
+#include "station/UnitsSummary.h"
+
 namespace {
 
 // The summary's JSON object with the shift report in it, as `shift`.
@@ -24,9 +26,21 @@ std::string RangeText(const LogOptions& options, const ShiftReport& report) {
   return text + ", " + std::to_string(report.recordsInRange) + " records\n";
 }
 
+int RunUnits(const LogOptions& options, std::ostream& out, std::ostream& err) {
+  const UnitsSummary summary = SummariseUnits(options.ledger, options.log);
+  const bool read = summary.contents.failure.empty() && summary.logFailure.empty();
+  if (options.json) {
+    out << UnitsSummaryJson(summary) << '\n';
+  } else {
+    (read ? out : err) << UnitsSummaryText(summary);
+  }
+  return read ? kExitOk : kExitFile;
+}
+
 }  // namespace
 
 int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.ledger.empty()) return RunUnits(options, out, err);
   const std::string path = options.log.empty() ? DefaultLogPath() : options.log;
   if (path.empty()) {
     err << "qz20-cli log: no log file: the user's data folder is unknown; name one as FILE or "

@@ -15,6 +15,7 @@ struct LogOptions {
   bool boards = false;  // every board label with its attempts
   bool csv = false;
   bool json = false;
+  std::string ledger;  // --units: a station's ledger of board values
 };
 
 int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err);

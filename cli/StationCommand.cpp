@@ -61,16 +61,26 @@ class StationRun {
  public:
   StationRun(const StationOptions& options, const StationSetup& setup,
              const std::vector<SlotSetup>& slots, std::shared_ptr<const StationFirmware> firmware,
-             DownloadLog& log, StationPrinter& printer)
+             DownloadLog& log, std::shared_ptr<BoardUnits> units, StationPrinter& printer)
       : options_(options),
         printer_(printer),
-        // Without --repeat, one round.
         runner_(slots, std::move(firmware), log, MakeSerialSlotPort,
-                {options.repeat ? options.rounds : 1, options.repeat, setup.boardsPerSlot,
-                 setup.autostart, setup.rejectCode},
-                Listener()) {
+                RunRules(options, setup, std::move(units)), Listener()) {
     printer_.ReadBoardsFrom(
         [this](int slot) -> const SlotBoards::Board& { return runner_.Board(slot); });
+  }
+
+  // Without --repeat, one round.
+  static RoundRunner::Rules RunRules(const StationOptions& options, const StationSetup& setup,
+                                     std::shared_ptr<BoardUnits> units) {
+    RoundRunner::Rules rules;
+    rules.rounds = options.repeat ? options.rounds : 1;
+    rules.replugs = options.repeat;
+    rules.units = std::move(units);
+    rules.perSlot = setup.boardsPerSlot;
+    rules.autostart = setup.autostart;
+    rules.rejectCode = setup.rejectCode;
+    return rules;
   }
 
   int Run(InterruptWatch& interrupts) {
@@ -107,6 +117,12 @@ class StationRun {
     };
     listener.logNotice = [this](const std::string& notice) {
       printer_.Note("log_reopened", notice);
+    };
+    listener.slotUnit = [this](int slot, const std::string& value) {
+      printer_.SlotUnit(slot, value);
+    };
+    listener.unitsRanOut = [this](const std::string& reason) {
+      printer_.Note("units_ran_out", reason + "; the station stops.");
     };
     listener.unplugged = [this](int slot) { Unplugged(slot); };
     listener.waiting = [this] { WaitForTrigger(); };
@@ -215,6 +231,7 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
   StationPrinter printer(mode, startup.slots, out, err);
-  StationRun run(options, startup.setup, startup.slots, startup.firmware, *startup.log, printer);
+  StationRun run(options, startup.setup, startup.slots, startup.firmware, *startup.log,
+                 startup.units, printer);
   return run.Run(interrupts);
 }

@@ -21,6 +21,7 @@ struct LogRecord {
   std::string usbSerial;
   std::string file;
   std::string fileSha256;
+  std::optional<std::string> unit;  // the board's own value, as written, when it has one
   // The end record's part.
   std::string result;
   std::string reason;

@@ -25,7 +25,7 @@ RoundRunner::RoundRunner(const std::vector<SlotSetup>& slots,
       recorder_(log, firmware),
       tally_(static_cast<int>(slots.size())),
       boards_(NamesOf(slots)),
-      station_(slots, firmware, std::move(ports), Recorder(), StationEvents()) {
+      station_(slots, firmware, std::move(ports), Recorder(), StationEvents(), rules_.units) {
   // A round number names one round of this host within the log.
   station_.ContinueAfterRound(LastRoundInLog(log.Path(), ThisHost()));
   if (!rules_.replugs) return;
@@ -45,8 +45,10 @@ SlotRecorder RoundRunner::Recorder() {
       QMetaObject::invokeMethod(
           &context_,
           [this, slot = slotRecord.slot, device = slotRecord.portResolved,
-           serial = slotRecord.usbSerial] {
+           serial = slotRecord.usbSerial,
+           unit = slotRecord.unit ? slotRecord.unit->value : std::string()] {
             if (listener_.slotProgrammer) listener_.slotProgrammer(slot, device, serial);
+            if (!unit.empty() && listener_.slotUnit) listener_.slotUnit(slot, unit);
           },
           Qt::QueuedConnection);
     }
@@ -310,7 +312,18 @@ std::vector<SlotBoards::Attempt> RoundRunner::AttemptsOf(const Asked& asked) {
   return attempts;
 }
 
+bool RoundRunner::EndedForUnits() {
+  if (!rules_.units) return false;
+  const std::optional<std::string> noneLeft = rules_.units->NoneLeft();
+  if (!noneLeft) return false;
+  ending_ = true;
+  if (listener_.unitsRanOut) listener_.unitsRanOut(*noneLeft);
+  EndRun();
+  return true;
+}
+
 void RoundRunner::StartNextAsked() {
+  if (asked_.empty() || EndedForUnits()) return;
   while (!asked_.empty() && !RoundRunning()) {
     const Asked next = asked_.front();
     asked_.pop_front();
@@ -341,8 +354,10 @@ void RoundRunner::OnRoundEnded(int round) {
     EndRun();
     return;
   }
+  // Before the next round, not at its trigger: the operator learns it now.
+  if (EndedForUnits()) return;
   StartNextAsked();
-  if (RoundRunning()) return;
+  if (RoundRunning() || ending_) return;
   if (triggersEnded_) {
     EndRun();
   } else if (listener_.waiting) {

@@ -16,8 +16,8 @@ bool PortPresent(const std::string& port) {
 
 Station::Station(const std::vector<SlotSetup>& setups,
                  std::shared_ptr<const StationFirmware> firmware, SlotPortFactory ports,
-                 SlotRecorder recorder, StationListener listener)
-    : firmware_(std::move(firmware)), listener_(std::move(listener)) {
+                 SlotRecorder recorder, StationListener listener, std::shared_ptr<BoardUnits> units)
+    : firmware_(std::move(firmware)), units_(std::move(units)), listener_(std::move(listener)) {
   SlotListener slotListener;
   slotListener.state = [this](int slot, SlotState state) { OnState(slot, state); };
   slotListener.progress = [this](int slot, int percent) {
@@ -67,8 +67,23 @@ bool Station::StartBoards(const std::vector<SlotBoard>& boards, int round) {
   if (listener_.roundStarted) {
     listener_.roundStarted(round_, slotNumbers, oneLabel ? boards.front().board : std::string());
   }
+  std::vector<SlotRound> rounds;
+  std::vector<UnitHolder> holders;
   for (const SlotBoard& board : boards) {
-    slots_.at(board.slot - 1)->Begin({round_, board.board, board.attempt, firmware_});
+    rounds.push_back(
+        {round_, board.board, board.attempt, firmware_, units_, NewLogId(), std::nullopt});
+    holders.push_back({board.slot, slots_.at(board.slot - 1)->Setup().name, round_, board.board,
+                       rounds.back().downloadId});
+  }
+  // In slot order, so that the boards of a round get their values in the
+  // order of their fixtures, all on the ledger before any slot begins.
+  if (units_) {
+    std::vector<UnitIssue> issues = units_->IssueRound(holders);
+    for (std::size_t index = 0; index < rounds.size(); ++index)
+      rounds[index].unit = std::move(issues[index]);
+  }
+  for (std::size_t index = 0; index < rounds.size(); ++index) {
+    slots_.at(boards[index].slot - 1)->Begin(std::move(rounds[index]));
   }
   return true;
 }

@@ -164,11 +164,24 @@ void SlotTile::StartRound(int round, const std::string& board) {
   failed_ = false;
   working_ = true;
   board_ = board;
+  unit_.clear();
+  round_ = round;
   ShowWord(SlotState::Identifying);
   reason_->SetColour(palette().color(QPalette::WindowText));
-  reason_->SetText("Round " + QString::number(round) +
-                   (board.empty() ? "" : ", board " + QString::fromStdString(board)));
+  reason_->SetText(RoundText());
+  reason_->setToolTip({});
   ShowProgress(0, -1);
+}
+
+QString SlotTile::RoundText() const {
+  return "Round " + QString::number(round_) +
+         (board_.empty() ? "" : ", board " + QString::fromStdString(board_)) +
+         (unit_.empty() ? "" : ", value " + QString::fromStdString(unit_));
+}
+
+void SlotTile::ShowUnit(const std::string& value) {
+  unit_ = value;
+  if (working_) reason_->SetText(RoundText());
 }
 
 void SlotTile::ShowState(SlotState state) {
@@ -197,6 +210,8 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
     reason_->SetColour(palette().color(QPalette::WindowText));
     reason_->SetText(
         (board_.empty() ? QString() : "Board " + QString::fromStdString(board_) + ", ") +
+        (outcome.unit.empty() ? QString()
+                              : "value " + QString::fromStdString(outcome.unit) + ", ") +
         QString::number(outcome.bytes) + " bytes in " + Seconds(outcome.durationMs));
     return;
   }
@@ -205,7 +220,8 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
   const QString line = QString::fromStdString(
       ReasonLine(ResultWord(outcome.result), outcome.reason, setup_.port, outcome.writes));
   reason_->SetText(line);
-  if (!outcome.reason.empty()) reason_->setToolTip(QString::fromStdString(outcome.reason));
+  const std::string value = outcome.unit.empty() ? "" : "Value " + outcome.unit + ": ";
+  if (!outcome.reason.empty()) reason_->setToolTip(QString::fromStdString(value + outcome.reason));
 }
 
 void SlotTile::SetCounts(std::int64_t sent, std::int64_t rejected) {

@@ -25,6 +25,8 @@ class SlotTile : public QFrame {
 
   void SetProgrammer(const std::string& device, const std::string& usbSerial);
   void StartRound(int round, const std::string& board);
+  // The board's own value (a serial number, an IMEI), once it is on record.
+  void ShowUnit(const std::string& value);
   void ShowState(SlotState state);
   // millisecondsLeft < 0: not known yet.
   void ShowProgress(int percent, std::int64_t millisecondsLeft);
@@ -57,10 +59,13 @@ class SlotTile : public QFrame {
  private:
   void FitText();
   void ShowWord(SlotState state);
+  QString RoundText() const;
 
   int number_;
   SlotSetup setup_;
   std::string board_;  // the label of the slot's last round
+  std::string unit_;   // the value of the slot's last board
+  int round_ = 0;
   ElidedLabel* name_ = nullptr;
   ElidedLabel* counts_ = nullptr;
   ElidedLabel* port_ = nullptr;

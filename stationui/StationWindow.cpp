@@ -83,8 +83,8 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
 
   runner_ = std::make_unique<RoundRunner>(
       slotSetups_, firmware_, *log_, std::move(ports),
-      RoundRunner::Rules{options_.rounds, options_.repeat, setup_.boardsPerSlot, setup_.autostart,
-                         setup_.rejectCode},
+      RoundRunner::Rules{options_.rounds, options_.repeat, startup.units, setup_.boardsPerSlot,
+                         setup_.autostart, setup_.rejectCode},
       Listener());
   if (printer_) {
     printer_->ReadBoardsFrom(
@@ -124,6 +124,16 @@ RoundRunner::Listener StationWindow::Listener() {
     slots_.at(static_cast<std::size_t>(slot - 1)).tile->SetProgrammer(device, usbSerial);
   };
   listener.logNotice = [this](const std::string& notice) { ShowLogNotice(notice); };
+  listener.slotUnit = [this](int slot, const std::string& value) {
+    slots_.at(static_cast<std::size_t>(slot - 1)).tile->ShowUnit(value);
+    if (printer_) printer_->SlotUnit(slot, value);
+  };
+  listener.unitsRanOut = [this](const std::string& reason) {
+    if (printer_) printer_->Note("units_ran_out", reason);
+    std::cerr << "qz20-station: " << reason << "; the station stops.\n";
+    SetControlsForRound(false);
+    status_->setText(Q(reason) + ". The station stops: close the window.");
+  };
   listener.boardAssigned = [this](int slot, const std::string& board) {
     slots_.at(static_cast<std::size_t>(slot - 1)).rejected = false;
     Say("Board " + board + " on " + runner_->Setup(slot).name + ".");
