@@ -312,6 +312,9 @@ TEST_F(CliUnit, AFailedBoardsValueIsSkippedOrReused) {
     Start(run, QStringList{"--config", Q(station)} + Ports());
     run.write("B1\n");
     NextEvent(run, "round_ended");
+    // Slot 2 holds its failed board until the operator rejects it.
+    run.write("reject\n");
+    NextEvent(run, "board_rejected");
     run.write("B2\n");
     NextEvent(run, "round_ended");
     EXPECT_EQ(EndInput(run), 4);
