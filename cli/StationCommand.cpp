@@ -6,6 +6,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+#include "central/CentralUploader.h"
+#include "central/Database.h"
 #include "cli/CommandLine.h"
 #include "control/InterruptWatch.h"
 #include "station/RoundRunner.h"
@@ -65,7 +67,7 @@ class StationRun {
       : options_(options),
         printer_(printer),
         runner_(slots, std::move(firmware), log, MakeSerialSlotPort,
-                RunRules(options, setup, std::move(units)), Listener()) {
+                RunRules(options, setup, std::move(units)), Listener(), setup.station) {
     printer_.ReadBoardsFrom(
         [this](int slot) -> const SlotBoards::Board& { return runner_.Board(slot); });
   }
@@ -207,6 +209,17 @@ class StationRun {
   RoundRunner runner_;
 };
 
+// The records the central record does not hold at the end of a run are not
+// lost: the next run, or qz20-cli upload, sends them.
+void TellWhatWaits(CentralUploader& central, const std::string& log, StationPrinter& printer) {
+  const CentralUploader::Status last = central.Finish(kLastUploadBound);
+  if (last.waiting == 0) return;
+  printer.Note("central_record", StatusLine(last) +
+                                     "; they are sent by the next run, or by "
+                                     "qz20-cli upload " +
+                                     log);
+}
+
 }  // namespace
 
 int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
@@ -231,7 +244,19 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
   StationPrinter printer(mode, startup.slots, out, err);
+  // The uploader tells from its own thread; the printer is the main thread's.
+  const std::unique_ptr<CentralUploader> central = StartCentralUploader(
+      *startup.log, startup.setup.database, "qz20-cli station",
+      [&printer](const CentralUploader::Status& status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&printer, status] { printer.Note("central_record", StatusLine(status)); },
+            Qt::QueuedConnection);
+      });
+  if (central) err << "Central record: " << ShownAddress(startup.setup.database) << '\n';
   StationRun run(options, startup.setup, startup.slots, startup.firmware, *startup.log,
                  startup.units, printer);
-  return run.Run(interrupts);
+  const int status = run.Run(interrupts);
+  if (central) TellWhatWaits(*central, startup.log->Path(), printer);
+  return status;
 }

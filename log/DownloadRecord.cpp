@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "log/JsonLine.h"
+#include "log/RecordId.h"
 
 namespace {
 
@@ -30,12 +31,14 @@ std::string AreasJson(const std::vector<AreaDigest>& areas) {
   return json + ']';
 }
 
-// The fields both records share, after `time` and `event`.
-JsonLine Record(const char* event) {
+// The fields both records begin with.
+JsonLine Record(const char* event, const DownloadStart& start) {
   JsonLine line;
+  const QString host = Text(ThisHost());
   line.Add("time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
   line.Add("event", event);
-  line.Add("host", QString::fromStdString(ThisHost()));
+  line.Add("host", host);
+  line.Add("station", start.station.empty() ? host : Text(start.station));
   return line;
 }
 
@@ -67,7 +70,8 @@ void AddWhat(JsonLine& line, const DownloadStart& start) {
   line.Add("front_end", Text(start.frontEnd))
       .Add("version", QZ20_VERSION)
       .Add("session_id", Text(start.sessionId))
-      .Add("download_id", Text(start.downloadId));
+      .Add("download_id", Text(start.downloadId))
+      .Add("record_id", Text(NewRecordId()));
 }
 
 }  // namespace
@@ -99,14 +103,14 @@ std::optional<std::string> FileSha256(const std::string& path) {
 }
 
 std::string StartRecord(const DownloadStart& start) {
-  JsonLine line = Record("start");
+  JsonLine line = Record("start", start);
   AddWhere(line, start);
   AddWhat(line, start);
   return line.Text();
 }
 
 std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end) {
-  JsonLine line = Record("end");
+  JsonLine line = Record("end", start);
   AddWhere(line, start);
   line.Add("result", ResultWord(end.result))
       .Add("reason", Text(end.reason))
@@ -118,7 +122,7 @@ std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end) {
 }
 
 std::string RejectedRecord(const DownloadStart& lastAttempt) {
-  JsonLine line = Record("rejected");
+  JsonLine line = Record("rejected", lastAttempt);
   AddWhere(line, lastAttempt);
   AddWhat(line, lastAttempt);
   return line.Text();

@@ -42,6 +42,7 @@ struct DownloadStart {
   std::optional<std::string> board;  // the board's label
   int attempt = 1;                   // 1-based: a board retried on its slot is the same board
   std::string frontEnd;              // "station", "download" or "window"
+  std::string station;               // the station's name; empty: the host name
 };
 
 // A fresh random 128-bit id in hex, for a download or a session.
@@ -55,7 +56,8 @@ std::vector<AreaDigest> AreaDigestsOf(const MemoryAreaArray& areas);
 std::optional<std::string> FileSha256(const std::string& path);
 
 // The records, one JSON object each, without the final newline. The time in
-// them (UTC, milliseconds) and the host are taken when the record is made.
+// them (UTC, milliseconds), the host and the record's own id are taken when
+// the record is made.
 std::string StartRecord(const DownloadStart& start);
 // The end record holds the outcome's result (its word), reason, bytes, writes
 // and duration.

@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "log/JsonLine.h"
+#include "log/RecordId.h"
+
 namespace {
 
 std::string TextOf(const QJsonObject& object, const char* key) {
@@ -12,12 +15,9 @@ std::string TextOf(const QJsonObject& object, const char* key) {
 }  // namespace
 
 std::optional<LogRecord> ParseLogRecord(std::string_view line) {
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(
-      QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-  const QJsonObject object = document.object();
-  if (!object["event"].isString()) return std::nullopt;
+  const std::optional<QJsonObject> parsed = RecordObject(line);
+  if (!parsed) return std::nullopt;
+  const QJsonObject& object = *parsed;
 
   LogRecord record;
   const QString event = object["event"].toString();
@@ -30,6 +30,8 @@ std::optional<LogRecord> ParseLogRecord(std::string_view line) {
   if (record.event != LogRecord::Event::Other && record.downloadId.empty()) return std::nullopt;
   record.time = TextOf(object, "time");
   record.host = TextOf(object, "host");
+  record.station = object["station"].isString() ? TextOf(object, "station") : record.host;
+  record.recordId = RecordIdOf(object, line);
   record.sessionId = TextOf(object, "session_id");
   record.slot = object["slot"].toInt();
   record.slotName = TextOf(object, "slot_name");

@@ -10,6 +10,8 @@ struct LogRecord {
   Event event = Event::Other;
   std::string time;
   std::string host;
+  std::string station;  // the host when the record names no station
+  std::string recordId;
   std::string sessionId;
   std::string downloadId;
   int slot = 0;

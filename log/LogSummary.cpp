@@ -137,17 +137,27 @@ class SummaryBuilder {
 
 }  // namespace
 
-LogSummary SummariseLog(const std::string& path, std::size_t listed) {
-  return SummariseLog(path, listed, [](const LogRecord&) { return true; });
+bool RecordFilter::Admits(const LogRecord& record) const {
+  return (station.empty() || record.station == station) &&
+         (since.empty() || record.time >= since) && (until.empty() || record.time < until);
 }
 
-LogSummary SummariseLog(const std::string& path, std::size_t listed,
-                        const std::function<bool(const LogRecord&)>& take) {
+LogSummary SummariseLog(const std::string& path, std::size_t listed) {
+  return SummariseRecords(
+      path, [&](const auto& onRecord) { return ReadLog(path, onRecord); }, {}, listed);
+}
+
+LogSummary SummariseRecords(const std::string& source, const RecordSource& read,
+                            const RecordFilter& filter, std::size_t listed) {
   SummaryBuilder builder(listed);
-  LogReading reading = ReadLog(path, [&](const LogRecord& record) {
-    if (take(record)) builder.Add(record);
+  std::int64_t admitted = 0;
+  LogReading reading = read([&](const LogRecord& record) {
+    if (!filter.Admits(record)) return;
+    ++admitted;
+    builder.Add(record);
   });
-  return builder.Finish(path, std::move(reading));
+  reading.records = admitted;  // the records the summary is of
+  return builder.Finish(source, std::move(reading));
 }
 
 std::vector<std::string> ReadingNotes(const LogSummary& summary) {

@@ -73,10 +73,24 @@ struct LogSummary {
 // Reads and summarises a log; at most `listed` failures and unfinished
 // downloads are kept for the lists.
 LogSummary SummariseLog(const std::string& path, std::size_t listed = 10);
-// The same, with every record read handed to `take` first: the summary takes
-// only those for which it returns true.
-LogSummary SummariseLog(const std::string& path, std::size_t listed,
-                        const std::function<bool(const LogRecord&)>& take);
+
+// Which records a summary counts; an empty field lets every record in.
+struct RecordFilter {
+  std::string station;
+  std::string since;  // UTC, as the records write their time: from then on
+  std::string until;  // UTC: before then
+  bool Admits(const LogRecord& record) const;
+};
+
+// Reads records in order from any source (the log, the central record): the
+// reader hands each to the function it is given, and says what it found.
+using RecordSource = std::function<LogReading(const std::function<void(const LogRecord&)>&)>;
+
+// The same summary over the records of any source that the filter admits, so
+// that the figures of the central record and of a log are the same for the
+// same records. `source` names it in the summary.
+LogSummary SummariseRecords(const std::string& source, const RecordSource& read,
+                            const RecordFilter& filter = {}, std::size_t listed = 10);
 
 // What the reading skipped, one sentence each: a torn last line, invalid
 // and overlong lines, records of an unknown kind, ends without their start.

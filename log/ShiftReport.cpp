@@ -7,8 +7,6 @@
 #include <set>
 #include <tuple>
 
-#include "log/TimeRange.h"
-
 namespace {
 
 // A board: its attempts on one slot of one run, and whether it was rejected.
@@ -18,11 +16,11 @@ struct Chain {
   std::string rejectedTime;
 };
 
-// Where a slot is: by host, session and slot.
+// Where a slot is: by station, session and slot.
 using SlotKey = std::tuple<std::string, std::string, int>;
 
 // The groups of one table in order of first appearance, by a key whose name
-// is made at the end (a slot's name holds its host only when there are
+// is made at the end (a slot's name holds its station only when there are
 // several).
 struct Groups {
   std::map<std::string, std::size_t> index;
@@ -36,7 +34,7 @@ struct Groups {
 };
 
 std::string SlotKeyText(const ShiftAttempt& attempt) {
-  return attempt.host + '\n' + std::to_string(attempt.slot) + '\n' + attempt.slotName;
+  return attempt.station + '\n' + std::to_string(attempt.slot) + '\n' + attempt.slotName;
 }
 
 std::string ProgrammerName(const ShiftAttempt& attempt) {
@@ -61,6 +59,7 @@ ShiftAttempt AttemptOf(const LogRecord& record) {
   attempt.started = record.time;
   attempt.time = record.time;
   attempt.host = record.host;
+  attempt.station = record.station;
   attempt.slot = record.slot;
   attempt.slotName = record.slotName;
   attempt.port = record.port;
@@ -113,21 +112,13 @@ struct ShiftReportBuilder::State {
   ShiftOptions options;
   ShiftReport report;
   std::map<SlotKey, Chain> open;  // the board each slot works on
-  // The slot of each attempt of an open board: by host and download id.
+  // The slot of each attempt of an open board: by station and download id.
   std::map<std::pair<std::string, std::string>, SlotKey> attempts;
-  std::set<std::string> hosts;
+  std::set<std::string> stations;
   Groups slots, programmers, files;
   std::deque<ShiftAttempt> failures;                  // in log order, the newest last
   std::map<std::string, std::size_t> labels;          // index into report.boards
   std::vector<std::vector<ShiftAttempt>> boardSlots;  // an attempt per slot of each label
-
-  bool InRange(const LogRecord& record) const {
-    if (!options.sinceMs && !options.untilMs) return true;
-    const std::optional<std::int64_t> time = RecordTimeMs(record.time);
-    if (!time) return false;
-    return (!options.sinceMs || *time >= *options.sinceMs) &&
-           (!options.untilMs || *time <= *options.untilMs);
-  }
 
   std::vector<ShiftCounts*> CountsOf(const ShiftAttempt& attempt) {
     return {&report.total, &slots.Of(SlotKeyText(attempt), attempt),
@@ -139,7 +130,7 @@ struct ShiftReportBuilder::State {
   // next of its slot's board, or the first of a new board, which settles the
   // slot's board before it.
   ShiftAttempt& Begin(const LogRecord& record) {
-    const SlotKey slot{record.host, record.sessionId, record.slot};
+    const SlotKey slot{record.station, record.sessionId, record.slot};
     const auto found = open.find(slot);
     const bool continues = record.attempt > 1 && found != open.end() &&
                            found->second.attempts.back().board == record.board;
@@ -149,13 +140,13 @@ struct ShiftReportBuilder::State {
     }
     Chain& chain = open[slot];
     chain.attempts.push_back(AttemptOf(record));
-    attempts[{record.host, record.downloadId}] = slot;
+    attempts[{record.station, record.downloadId}] = slot;
     for (ShiftCounts* counts : CountsOf(chain.attempts.back())) ++counts->attempts;
     return chain.attempts.back();
   }
 
   ShiftAttempt* Find(const LogRecord& record) {
-    const auto at = attempts.find({record.host, record.downloadId});
+    const auto at = attempts.find({record.station, record.downloadId});
     if (at == attempts.end()) return nullptr;
     Chain& chain = open.at(at->second);
     for (ShiftAttempt& attempt : chain.attempts) {
@@ -165,13 +156,12 @@ struct ShiftReportBuilder::State {
   }
 
   void Add(const LogRecord& record) {
-    if (record.event == LogRecord::Event::Other || !InRange(record)) return;
-    ++report.recordsInRange;
-    hosts.insert(record.host);
+    if (record.event == LogRecord::Event::Other) return;
+    stations.insert(record.station);
     ShiftAttempt* attempt = Find(record);
     if (record.event == LogRecord::Event::Rejected) {
       if (attempt == nullptr) return;
-      Chain& chain = open.at(attempts.at({record.host, record.downloadId}));
+      Chain& chain = open.at(attempts.at({record.station, record.downloadId}));
       chain.rejected = true;
       chain.rejectedTime = record.time;
       return;
@@ -198,7 +188,7 @@ struct ShiftReportBuilder::State {
   // last attempt ran, and kept by its label when asked.
   void Settle(const Chain& chain) {
     for (const ShiftAttempt& attempt : chain.attempts) {
-      attempts.erase({attempt.host, attempt.downloadId});
+      attempts.erase({attempt.station, attempt.downloadId});
     }
     const ShiftAttempt& last = chain.attempts.back();
     const std::string disposition = Disposition(chain);
@@ -237,7 +227,7 @@ struct ShiftReportBuilder::State {
   }
 
   std::string SlotName(const ShiftAttempt& attempt) const {
-    std::string name = hosts.size() > 1 ? attempt.host + " " : "";
+    std::string name = stations.size() > 1 ? attempt.station + " " : "";
     name += "slot " + std::to_string(attempt.slot);
     if (!attempt.slotName.empty() && attempt.slotName != "slot " + std::to_string(attempt.slot)) {
       name += " " + attempt.slotName;

@@ -55,6 +55,7 @@ struct ShiftAttempt {
   std::string started;  // the time of its start record, else of its end
   std::string time;     // of its end, else of its start
   std::string host;
+  std::string station;
   int slot = 0;
   std::string slotName;
   std::string port;
@@ -74,22 +75,21 @@ struct ShiftAttempt {
 struct BoardHistory {
   std::string label;
   std::vector<ShiftAttempt> attempts;
-  std::vector<std::string> slots;  // "host slot 2 Fixture B", in order of first use
+  std::vector<std::string> slots;  // "line 3 slot 2 Fixture B", in order of first use
   std::string firstTime;           // when its first attempt started
   std::string lastTime;            // when its last attempt ended, or when it was rejected
   std::string disposition;         // "sent", "rejected", "held" or "unfinished"
 };
 
 struct ShiftOptions {
-  std::optional<std::int64_t> sinceMs;  // records before it are left out
-  std::optional<std::int64_t> untilMs;  // records after it are left out
-  std::size_t listedFailures = 10;      // 0: every failure
-  bool boards = false;                  // keep every board label's history
+  std::size_t listedFailures = 10;  // 0: every failure
+  bool boards = false;              // keep every board label's history
 };
 
 struct ShiftReport {
   ShiftCounts total;
-  std::vector<ShiftGroup> perSlot;  // "host slot N name" when several hosts, else "slot N name"
+  // "station slot N name" when several stations, else "slot N name"
+  std::vector<ShiftGroup> perSlot;
   std::vector<ShiftGroup> perProgrammer;  // by USB serial; "(unknown)" where none is known
   std::vector<ShiftGroup> perFile;        // "path  sha256's first 12 digits"
   std::array<std::int64_t, kFailureCauses> failuresByCause{};
@@ -98,15 +98,14 @@ struct ShiftReport {
   std::vector<BoardHistory> boards;    // with options.boards: labelled boards, by label, in order
                                        // of first attempt
   std::int64_t unlabelledBoards = 0;   // boards without a label: counted, not listed
-  std::int64_t recordsInRange = 0;
 };
 
 // Builds the report from records in log order, wherever they come from (a
-// log file, a database). Records outside the options' times are left out.
-// A board is counted once its slot has gone on to another board (a held
-// board must be resolved first) or the records end, so that memory follows
-// the slots, the failures listed and, with options.boards, the boards, never
-// the length of the log.
+// log file, a database), as a filter admits them. A slot is a slot of one
+// run of a station (a record without a station is its host's). A board is counted once its slot has
+// gone on to another board (a held board must be resolved first) or the records end, so that memory
+// follows the slots, the failures listed and, with options.boards, the boards, never the length of
+// the log.
 class ShiftReportBuilder {
  public:
   explicit ShiftReportBuilder(ShiftOptions options);

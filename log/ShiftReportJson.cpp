@@ -33,6 +33,7 @@ QJsonObject AttemptJson(const ShiftAttempt& attempt) {
   QJsonObject object{
       {"time", Text(attempt.time)},
       {"host", Text(attempt.host)},
+      {"station", Text(attempt.station)},
       {"slot", attempt.slot},
       {"slot_name", Text(attempt.slotName)},
       {"port", Text(attempt.port)},

@@ -30,7 +30,7 @@ std::string OneLine(std::string text) {
 }
 
 std::string AttemptText(const ShiftAttempt& attempt) {
-  std::string text = "  " + attempt.time + "  " + attempt.host + " slot " +
+  std::string text = "  " + attempt.time + "  " + attempt.station + " slot " +
                      std::to_string(attempt.slot) + "  " + attempt.port;
   if (attempt.board) text += "  board " + *attempt.board;
   text += "  attempt " + std::to_string(attempt.attempt) + '\n';

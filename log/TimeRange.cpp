@@ -27,8 +27,8 @@ std::optional<std::int64_t> ParseShiftTime(const std::string& text, const QDateT
   return time.toMSecsSinceEpoch();
 }
 
-std::optional<std::int64_t> RecordTimeMs(const std::string& time) {
-  const QDateTime parsed = QDateTime::fromString(QString::fromStdString(time), Qt::ISODateWithMs);
-  if (!parsed.isValid()) return std::nullopt;
-  return parsed.toMSecsSinceEpoch();
+std::string RecordTimeText(std::int64_t msSinceEpoch) {
+  return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC)
+      .toString(Qt::ISODateWithMs)
+      .toStdString();
 }

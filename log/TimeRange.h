@@ -12,6 +12,6 @@
 // back from `now` ("8h", "90m", "2d", "45s"). Nothing for anything else.
 std::optional<std::int64_t> ParseShiftTime(const std::string& text, const QDateTime& now);
 
-// The milliseconds since the epoch of a record's `time`; nothing when it is
-// no ISO 8601 time.
-std::optional<std::int64_t> RecordTimeMs(const std::string& time);
+// A time as the records write theirs (UTC, ISO 8601 with milliseconds), so
+// that a filter compares it with theirs as text.
+std::string RecordTimeText(std::int64_t msSinceEpoch);

@@ -18,11 +18,11 @@ std::vector<std::string> NamesOf(const std::vector<SlotSetup>& slots) {
 
 RoundRunner::RoundRunner(const std::vector<SlotSetup>& slots,
                          std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
-                         SlotPortFactory ports, Rules rules, Listener listener)
+                         SlotPortFactory ports, Rules rules, Listener listener, std::string station)
     : rules_(rules),
       listener_(std::move(listener)),
       log_(log),
-      recorder_(log, firmware),
+      recorder_(log, firmware, std::move(station)),
       tally_(static_cast<int>(slots.size())),
       boards_(NamesOf(slots)),
       station_(slots, firmware, std::move(ports), Recorder(), StationEvents(), rules_.units) {

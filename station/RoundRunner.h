@@ -76,8 +76,11 @@ class RoundRunner {
   // What a signal does: end the run now (no round runs), once the running
   // round has ended, or stop the round at once (the second signal).
   enum class SignalEffect { EndNow, EndAfterRound, StopNow };
+
+  // `station` names the station in every record; empty: the host name.
   RoundRunner(const std::vector<SlotSetup>& slots, std::shared_ptr<const StationFirmware> firmware,
-              DownloadLog& log, SlotPortFactory ports, Rules rules, Listener listener);
+              DownloadLog& log, SlotPortFactory ports, Rules rules, Listener listener,
+              std::string station = {});
   RoundRunner(const RoundRunner&) = delete;
   RoundRunner& operator=(const RoundRunner&) = delete;
 

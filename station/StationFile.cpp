@@ -114,6 +114,9 @@ class Parser {
   }
 
   bool StationKey(const std::string& key, const std::string& value) {
+    if ((key == "station" || key == "database") && value.empty()) {
+      return Fail(key + " needs a value; leave the line out for the default");
+    }
     if ((key == "firmware" || key == "log") && value.empty()) {
       return Fail(key + " needs a path" +
                   (key == "log" ? "; leave the line out for the default log" : ""));
@@ -129,6 +132,10 @@ class Parser {
       const std::optional<bool> strict = ParseYesNo(value);
       if (!strict) return Fail("strict must be yes or no, not '" + value + "'");
       setup_.strict = *strict;
+    } else if (key == "station") {
+      setup_.station = value;
+    } else if (key == "database") {
+      setup_.database = value;
     } else if (key == "boards") {
       const std::optional<bool> perSlot = ParseBoardsMode(value);
       if (!perSlot) return Fail("boards must be per-round or per-slot, not '" + value + "'");
@@ -142,8 +149,8 @@ class Parser {
       setup_.rejectCode = value;
     } else {
       return Fail("unknown key '" + key +
-                  "' in [station]; use firmware, sha256, log, strict, boards, autostart, "
-                  "reject_code");
+                  "' in [station]; use firmware, sha256, log, strict, station, database, "
+                  "boards, autostart, reject_code");
     }
     return true;
   }

@@ -23,6 +23,9 @@ struct StationSetup {
   std::string log;                // empty: the default log
   bool strict = false;            // refuse a file whose load reports anything left out
   std::optional<UnitSetup> unit;  // per-board data; none without a [unit] section
+  std::string station;            // the name in every record; empty: the host name
+  std::string database;           // the central record's address; empty: none
+                                  // (QZ20_DATABASE fills it when the station starts)
   // Each scanned label is one board on the next slot without one, instead of
   // the label of a whole round.
   bool boardsPerSlot = false;
@@ -43,6 +46,8 @@ struct StationFileRead {
 //   sha256   = 3b5d...            (optional: refuse any other file)
 //   log      = /var/log/qz20/line3.jsonl
 //   strict   = yes
+//   station  = line 3             (optional: the host name by default)
+//   database = postgresql://qz20@central/qz20   (optional: the central record)
 //   boards   = per-slot          (optional: per-round, the default, labels a round)
 //   autostart = yes              (optional, per slot: start once every slot holds a board)
 //   reject_code = REJECT         (optional: the scanned line that rejects held boards)

@@ -36,6 +36,7 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   }
   if (!options.log.empty()) setup.log = options.log;
+  if (!options.database.empty()) setup.database = options.database;
   setup.strict = setup.strict || options.strict;
   if (!options.boards.empty()) {
     const std::optional<bool> perSlot = ParseBoardsMode(options.boards);

@@ -2,8 +2,12 @@
 
 #include "log/DownloadLog.h"
 
-StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware)
-    : log_(log), firmware_(std::move(firmware)), sessionId_(NewLogId()) {}
+StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware,
+                                 std::string station)
+    : log_(log),
+      firmware_(std::move(firmware)),
+      station_(std::move(station)),
+      sessionId_(NewLogId()) {}
 
 DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   DownloadStart start;
@@ -22,6 +26,7 @@ DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   if (!record.board.empty()) start.board = record.board;
   start.attempt = record.attempt;
   start.frontEnd = "station";
+  start.station = station_;
   return start;
 }
 

@@ -16,7 +16,9 @@ class DownloadLog;
 // last. Called from the slots' own threads.
 class StationRecorder {
  public:
-  StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware);
+  // `station` names the station in every record; empty: the host name.
+  StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware,
+                  std::string station = {});
 
   bool Record(const SlotRecord& record, std::string& error);
   // A `rejected` record for the board of the slot's last attempt, with that
@@ -35,6 +37,7 @@ class StationRecorder {
 
   DownloadLog& log_;
   std::shared_ptr<const StationFirmware> firmware_;
+  const std::string station_;
   const std::string sessionId_;
   std::mutex mutex_;
   std::map<std::pair<int, int>, DownloadStart> started_;  // by slot and round

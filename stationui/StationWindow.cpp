@@ -85,7 +85,7 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
       slotSetups_, firmware_, *log_, std::move(ports),
       RoundRunner::Rules{options_.rounds, options_.repeat, startup.units, setup_.boardsPerSlot,
                          setup_.autostart, setup_.rejectCode},
-      Listener());
+      Listener(), startup.setup.station);
   if (printer_) {
     printer_->ReadBoardsFrom(
         [this](int slot) -> const SlotBoards::Board& { return runner_->Board(slot); });
@@ -359,6 +359,14 @@ void StationWindow::ShowLogNotice(const std::string& notice) {
   logNotice_->setToolTip(Q(notice));
   logNotice_->show();
   if (printer_) printer_->Note("log_reopened", notice);
+}
+
+void StationWindow::ShowCentralStatus(const std::string& line) {
+  std::cerr << line << '\n';
+  centralStatus_->SetText(Q(line));
+  centralStatus_->setToolTip(Q(line));
+  centralStatus_->show();
+  if (printer_) printer_->Note("central_record", line);
 }
 
 void StationWindow::SetControlsForRound(bool running) {

@@ -45,6 +45,8 @@ class StationWindow : public QWidget {
   // SIGINT or SIGTERM: the first closes the window once the running round has
   // ended, the second stops the round at once.
   void Interrupt(int signal);
+  // The central record's uploader's state, in a line under the firmware.
+  void ShowCentralStatus(const std::string& line);
 
   // 0 when every slot of every round sent its whole stream; the exit statuses
   // of qz20-cli station otherwise.
@@ -99,6 +101,7 @@ class StationWindow : public QWidget {
   ElidedLabel* nextLabel_ = nullptr;
   QPushButton* start_ = nullptr;
   QLabel* status_ = nullptr;
+  ElidedLabel* centralStatus_ = nullptr;  // the central record's state, when it has news
   ElidedLabel* logNotice_ = nullptr;
   QLabel* totals_ = nullptr;
   QListWidget* recent_ = nullptr;

@@ -70,6 +70,12 @@ QWidget* StationWindow::BuildFirmwareBar() {
   logNotice_->SetColour(QColor(140, 80, 0));
   logNotice_->hide();
   lines->addWidget(logNotice_);
+  centralStatus_ = new ElidedLabel(Qt::ElideRight, Qt::AlignLeft, bar);
+  centralStatus_->setObjectName("centralStatus");
+  centralStatus_->setFont(PixelFont(font(), 13, false));
+  centralStatus_->SetColour(QColor(140, 80, 0));
+  centralStatus_->hide();
+  lines->addWidget(centralStatus_);
 
   if (!firmware_->warnings.empty()) {
     QStringList warnings;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "log/LogRecord.h"
+#include "log/LogSummary.h"
 #include "log/ShiftReport.h"
 #include "log/TimeRange.h"
 
@@ -84,7 +85,9 @@ std::vector<LogRecord> Records() {
   return records;
 }
 
-std::int64_t Ms(const char* time) { return *RecordTimeMs(time); }
+std::int64_t Ms(const char* time) {
+  return QDateTime::fromString(time, Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
 
 struct Figures {
   std::int64_t sent, rejected, held, attempts, firstPass;
@@ -110,8 +113,9 @@ void ExpectFigures(const ShiftCounts& counts, const Figures& expected) {
   EXPECT_STREQ(got.yield, expected.yield);
 }
 
-// The group of that name; a slot's name begins with its host only when the
-// records in range come from several hosts.
+// The group of that name; a slot's name begins with its station only when the
+// records in range come from several stations (a record without a station is
+// its host's).
 const ShiftGroup* Group(const std::vector<ShiftGroup>& groups, const std::string& name) {
   for (const ShiftGroup& group : groups) {
     if (group.name == name || "line4 " + group.name == name) return &group;
@@ -126,37 +130,39 @@ const ShiftGroup* Group(const std::vector<ShiftGroup>& groups, const std::string
 TEST(ShiftReport, CountsBoardsNotAttempts) {
   const struct {
     const char* name;
-    std::optional<std::int64_t> since;
-    std::optional<std::int64_t> until;
+    const char* since;  // as the records write their time; empty: none
+    const char* until;
     Figures total;
     Figures slot1;  // line4 slot 1 A
     Figures slot2;  // line4 slot 2 B
   } cases[] = {
       {"the whole log",
-       {},
-       {},
+       "",
+       "",
        {5, 1, 1, 9, 4, "66.7"},
        {3, 1, 0, 4, 3, "75.0"},
        {1, 0, 1, 4, 0, "0.0"}},
       {"since the shift began",
-       Ms("2026-12-13T06:00:00.000Z"),
-       {},
+       "2026-12-13T06:00:00.000Z",
+       "",
        {4, 1, 1, 8, 3, "60.0"},
        {2, 1, 0, 3, 2, "66.7"},
        {1, 0, 1, 4, 0, "0.0"}},
       {"until 06:30",
-       {},
-       Ms("2026-12-13T06:30:00.000Z"),
+       "",
+       "2026-12-13T06:30:00.000Z",
        {3, 1, 0, 6, 2, "50.0"},
        {2, 1, 0, 3, 2, "66.7"},
        {1, 0, 0, 3, 0, "0.0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ShiftOptions options;
-    options.sinceMs = c.since;
-    options.untilMs = c.until;
-    const ShiftReport report = ReportShift(Records(), options);
+    const RecordFilter filter{{}, c.since, c.until};
+    std::vector<LogRecord> records;
+    for (const LogRecord& record : Records()) {
+      if (filter.Admits(record)) records.push_back(record);
+    }
+    const ShiftReport report = ReportShift(records, {});
     ExpectFigures(report.total, c.total);
     if (const ShiftGroup* slot = Group(report.perSlot, "line4 slot 1 A")) {
       ExpectFigures(slot->counts, c.slot1);
@@ -251,6 +257,8 @@ TEST(ShiftReport, ShiftTimes) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseShiftTime(c.text, now), c.expected);
   }
+  // A bound is compared with the records' times as text: it is written as theirs.
+  EXPECT_EQ(RecordTimeText(Ms("2026-12-13T07:00:00.5+01:00")), "2026-12-13T06:00:00.500Z");
 }
 
 }  // namespace
