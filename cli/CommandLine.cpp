@@ -268,7 +268,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->check(NotEmpty("a time"));
   logCommand->add_flag("--all", log.all, "list every failure, not only the latest ten");
   logCommand->add_flag("--boards", log.boards,
-                       "list every board label with its attempts, slots, times and disposition");
+                       "list every board label with its unit value, attempts, slots, times and "
+                       "disposition");
   logCommand->add_flag("--csv", log.csv, "print the counts (or with --boards the boards) as CSV");
   logCommand->add_flag("--json", log.json, "print one JSON object");
   logCommand

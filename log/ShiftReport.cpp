@@ -69,6 +69,7 @@ ShiftAttempt AttemptOf(const LogRecord& record) {
   attempt.attempt = record.attempt;
   attempt.file = record.file;
   attempt.fileSha256 = record.fileSha256;
+  attempt.unit = record.unit;
   return attempt;
 }
 
@@ -208,13 +209,14 @@ struct ShiftReportBuilder::State {
     if (!options.boards) return;
     const auto [at, added] = labels.try_emplace(*last.board, report.boards.size());
     if (added) {
-      report.boards.push_back({*last.board, {}, {}, chain.attempts.front().started, {}, {}});
+      report.boards.push_back({*last.board, {}, {}, chain.attempts.front().started, {}, {}, {}});
       boardSlots.emplace_back();
     }
     BoardHistory& history = report.boards[at->second];
     std::vector<ShiftAttempt>& slotsOf = boardSlots[at->second];
     for (const ShiftAttempt& attempt : chain.attempts) {
       history.attempts.push_back(attempt);
+      if (attempt.unit) history.unit = attempt.unit;
       if (std::none_of(slotsOf.begin(), slotsOf.end(), [&](const ShiftAttempt& seen) {
             return SlotKeyText(seen) == SlotKeyText(attempt);
           })) {

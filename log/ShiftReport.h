@@ -65,7 +65,8 @@ struct ShiftAttempt {
   int attempt = 1;
   std::string file;
   std::string fileSha256;
-  std::string result;  // empty: never ended
+  std::optional<std::string> unit;  // the value written into the board, when it had one
+  std::string result;               // empty: never ended
   std::string reason;
 };
 
@@ -79,6 +80,9 @@ struct BoardHistory {
   std::string firstTime;           // when its first attempt started
   std::string lastTime;            // when its last attempt ended, or when it was rejected
   std::string disposition;         // "sent", "rejected", "held" or "unfinished"
+  // The per-board value of its latest attempt that was given one: what a
+  // board that was sent holds. None when no attempt was given one.
+  std::optional<std::string> unit;
 };
 
 struct ShiftOptions {
@@ -125,10 +129,12 @@ ShiftReport ReportShift(const std::vector<LogRecord>& records, const ShiftOption
 
 // The report for a person: the boards in all and per slot, programmer and
 // file, the failures by cause and the latest failures; with `boards`, every
-// board label. Several lines, each ending with a newline.
+// board label with its value ("-" for none). Several lines, each ending with
+// a newline.
 std::string ShiftReportText(const ShiftReport& report, bool boards);
 // The tables as CSV for a spreadsheet: the counts (one row per slot,
-// programmer, file and the total), or with `boards` one row per board label.
+// programmer, file and the total), or with `boards` one row per board label
+// (an empty unit for none).
 std::string ShiftReportCsv(const ShiftReport& report, bool boards);
 // The report as one JSON object.
 std::string ShiftReportJson(const ShiftReport& report);

@@ -8,6 +8,10 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+QJsonValue TextOrNull(const std::optional<std::string>& text) {
+  return text ? QJsonValue(Text(*text)) : QJsonValue();
+}
+
 QJsonObject CountsJson(const ShiftCounts& counts) {
   const double yield = counts.FirstPassYield();
   return {{"sent", static_cast<qint64>(counts.sent)},
@@ -44,7 +48,8 @@ QJsonObject AttemptJson(const ShiftAttempt& attempt) {
       {"file", Text(attempt.file)},
       {"result", attempt.result.empty() ? QJsonValue() : Text(attempt.result)},
       {"reason", Text(attempt.reason)}};
-  object["board"] = attempt.board ? QJsonValue(Text(*attempt.board)) : QJsonValue();
+  object["board"] = TextOrNull(attempt.board);
+  object["unit"] = TextOrNull(attempt.unit);
   return object;
 }
 
@@ -72,6 +77,7 @@ std::string ShiftReportJson(const ShiftReport& report) {
     QJsonArray slots;
     for (const std::string& slot : board.slots) slots.append(Text(slot));
     boards.append(QJsonObject{{"board", Text(board.label)},
+                              {"unit", TextOrNull(board.unit)},
                               {"attempts", attempts},
                               {"slots", slots},
                               {"first_time", Text(board.firstTime)},

@@ -94,12 +94,13 @@ std::string ShiftReportText(const ShiftReport& report, bool boards) {
   if (boards) {
     text << "\nBoards by label:\n";
     std::vector<std::vector<std::string>> rows{
-        {"board", "disposition", "first", "last", "slots", "attempts"}};
+        {"board", "unit", "disposition", "first", "last", "slots", "attempts"}};
     for (const BoardHistory& board : report.boards) {
-      rows.push_back({board.label, board.disposition, board.firstTime, board.lastTime,
-                      SlotsText(board.slots), std::to_string(board.attempts.size())});
+      rows.push_back({board.label, board.unit.value_or("-"), board.disposition, board.firstTime,
+                      board.lastTime, SlotsText(board.slots),
+                      std::to_string(board.attempts.size())});
     }
-    text << TextTable(rows, 5);
+    text << TextTable(rows, 6);
     if (report.unlabelledBoards > 0) {
       text << "  and " << report.unlabelledBoards
            << (report.unlabelledBoards == 1 ? " board" : " boards") << " without a label\n";
@@ -111,10 +112,10 @@ std::string ShiftReportText(const ShiftReport& report, bool boards) {
 std::string ShiftReportCsv(const ShiftReport& report, bool boards) {
   std::string csv;
   if (boards) {
-    csv += CsvRow({"board", "attempts", "disposition", "first", "last", "slots"});
+    csv += CsvRow({"board", "unit", "attempts", "disposition", "first", "last", "slots"});
     for (const BoardHistory& board : report.boards) {
-      csv += CsvRow({board.label, std::to_string(board.attempts.size()), board.disposition,
-                     board.firstTime, board.lastTime, SlotsText(board.slots)});
+      csv += CsvRow({board.label, board.unit.value_or(""), std::to_string(board.attempts.size()),
+                     board.disposition, board.firstTime, board.lastTime, SlotsText(board.slots)});
     }
     return csv;
   }

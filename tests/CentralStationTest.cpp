@@ -5,6 +5,7 @@
 // says why and catches up later.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -35,10 +36,12 @@ class CentralStation : public ::testing::Test {
   // A station of two virtual programmers, named in its station file. The
   // station reaches each by a name of its own, which goes with it when it is
   // pulled: its /dev/pts/N may soon be another test's programmer.
-  std::string StationFile(const std::string& station, const std::string& database) {
+  std::string StationFile(const std::string& station, const std::string& database,
+                          const std::string& sections = {}) {
     std::string text = "[station]\nfirmware = " + firmware + "\nlog = " + station +
                        ".jsonl\nstation = " + station + "\n";
     if (!database.empty()) text += "database = " + database + "\n";
+    text += sections;
     for (int slot = 1; slot <= 2; ++slot) {
       const std::string link =
           (dir.Path() / (station + "-programmer-" + std::to_string(slot))).string();
@@ -155,7 +158,11 @@ TEST_F(CentralStation, AWrongPasswordOrAnUnreachableServerIsSaidAndTheStationFla
 
 TEST_F(CentralStation, TheReportOverTheDatabaseIsTheReportOfTheLogForTheSameRecords) {
   const std::string address = InitCentralDatabase(QZ20_CLI);
-  const std::string config = StationFile("line7", address);
+  // Each board is given its own value, which the report shows.
+  const std::string config =
+      StationFile("line7", address,
+                  "[unit]\naddress = 0xC010\nformat = u32be\nsource = counter\nfirst = 1000\n"
+                  "ledger = line7.ledger\n");
   sims.front()->Finish(true);  // a pulled programmer: its slot fails
   // The first round's failed board is rejected, the second's stays held.
   QProcess line7;
@@ -190,8 +197,13 @@ TEST_F(CentralStation, TheReportOverTheDatabaseIsTheReportOfTheLogForTheSameReco
   EXPECT_EQ(shift["rejected"], 1);
   EXPECT_EQ(shift["held"], 1);
   EXPECT_EQ(report({"--database", Q(address), "--station", "line7"}), local);
-  EXPECT_EQ(report({"--database", Q(address), "--station", "line7", "--boards"}),
-            report({Q(Log("line7")), "--boards"}));
+  const QJsonObject boards = report({Q(Log("line7")), "--boards"});
+  const QJsonArray listed = boards["shift"].toObject()["boards"].toArray();
+  ASSERT_EQ(listed.size(), 2);  // a round's label goes to each of its boards
+  for (const QJsonValue board : listed) {
+    EXPECT_TRUE(board["unit"].isString()) << QJsonDocument(board.toObject()).toJson().toStdString();
+  }
+  EXPECT_EQ(report({"--database", Q(address), "--station", "line7", "--boards"}), boards);
   EXPECT_EQ(report({"--database", Q(address), "--station", "line7", "--since", "2000-01-01",
                     "--until", "2999-01-01T00:00"}),
             local);

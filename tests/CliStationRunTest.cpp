@@ -321,7 +321,7 @@ TEST_F(CliStationRun, HeldBoardsAreRejectedOnRecord) {
                             "yield 50.0 %"),
             std::string::npos)
       << report.out;
-  EXPECT_NE(report.out.find("\n  SN-4  rejected    "), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\n  SN-4  -    rejected    "), std::string::npos) << report.out;
 }
 
 // qz20-cli station without --repeat takes no board per slot: the labels come

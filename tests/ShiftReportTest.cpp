@@ -223,7 +223,7 @@ TEST(ShiftReport, EveryBoardLabelOnceWithAllItsAttempts) {
   EXPECT_EQ(report.boards[5].disposition, "held");
 
   const std::string csv = ShiftReportCsv(report, true);
-  EXPECT_NE(csv.find("SN-2,4,sent,2026-12-13T06:00:00.001Z,2026-12-13T08:01:00.000Z,line4 slot 2 "
+  EXPECT_NE(csv.find("SN-2,,4,sent,2026-12-13T06:00:00.001Z,2026-12-13T08:01:00.000Z,line4 slot 2 "
                      "B; line5 slot 1\n"),
             std::string::npos)
       << csv;
