@@ -6,13 +6,16 @@
 
 namespace {
 
-// The columns a summary reads, in the order of their use below. The time is
-// written as the records write it.
+// The columns a report reads, in the order of their use below. The time is
+// written as the records write it; a record's attempt and unit value are read
+// as a log's reader reads them.
 constexpr const char* kColumns =
     "event, coalesce(to_char(time AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
     "record->>'time'), host, station, session_id, download_id, slot, slot_name, round, board, "
-    "port, file, file_sha256, result, reason, record_id";
-constexpr std::size_t kColumnCount = 16;
+    "port, file, file_sha256, result, reason, record_id, coalesce(attempt, 1), usb_serial, "
+    "CASE WHEN jsonb_typeof(record->'unit'->'value') = 'string' THEN record->'unit'->>'value' "
+    "WHEN jsonb_typeof(record->'unit') = 'object' THEN '' END";
+constexpr std::size_t kColumnCount = 19;
 
 // One field of a row of COPY's text format: backslash escapes, \N for NULL.
 std::optional<std::string> Unescaped(std::string_view field) {
@@ -78,9 +81,10 @@ LogRecord RecordOf(const std::array<std::optional<std::string>, kColumnCount>& f
   };
   LogRecord record;
   const std::string event = text(0);
-  record.event = event == "start" ? LogRecord::Event::Start
-                 : event == "end" ? LogRecord::Event::End
-                                  : LogRecord::Event::Other;
+  record.event = event == "start"      ? LogRecord::Event::Start
+                 : event == "end"      ? LogRecord::Event::End
+                 : event == "rejected" ? LogRecord::Event::Rejected
+                                       : LogRecord::Event::Other;
   record.time = text(1);
   record.host = text(2);
   record.station = text(3);
@@ -96,31 +100,29 @@ LogRecord RecordOf(const std::array<std::optional<std::string>, kColumnCount>& f
   record.result = text(13);
   record.reason = text(14);
   record.recordId = text(15);
+  record.attempt = number(16);
+  record.usbSerial = text(17);
+  record.unit = field[18];
   return record;
 }
 
 }  // namespace
 
-LogSummary SummariseDatabase(Database& database, const std::string& shownAddress,
-                             const RecordFilter& filter, std::size_t listed) {
-  const std::string query = Query(database, filter);
-  return SummariseRecords(
-      "the central record at " + shownAddress,
-      [&](const auto& onRecord) {
-        LogReading reading;
-        std::array<std::optional<std::string>, kColumnCount> fields;
-        reading.failure = database.CopyOut(query, [&](std::string_view row) {
-          std::size_t column = 0;
-          for (std::size_t start = 0; column < kColumnCount; ++column) {
-            const std::size_t tab = row.find('\t', start);
-            fields[column] = Unescaped(row.substr(start, tab - start));
-            if (tab == std::string_view::npos) break;
-            start = tab + 1;
-          }
-          ++reading.records;
-          onRecord(RecordOf(fields));
-        });
-        return reading;
-      },
-      {}, listed);
+RecordSource DatabaseRecords(Database& database, const RecordFilter& filter) {
+  return [&database, query = Query(database, filter)](const auto& onRecord) {
+    LogReading reading;
+    std::array<std::optional<std::string>, kColumnCount> fields;
+    reading.failure = database.CopyOut(query, [&](std::string_view row) {
+      std::size_t column = 0;
+      for (std::size_t start = 0; column < kColumnCount; ++column) {
+        const std::size_t tab = row.find('\t', start);
+        fields[column] = Unescaped(row.substr(start, tab - start));
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+      }
+      ++reading.records;
+      onRecord(RecordOf(fields));
+    });
+    return reading;
+  };
 }

@@ -239,18 +239,38 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
       "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n"
       "A [unit] section in the station file writes each board's own value (a serial\n"
-      "number, an IMEI, a MAC) into its image, issued once from its ledger.\n\n" +
+      "number, an IMEI, a MAC) into its image, issued once from its ledger.\n\n"
+      "With --repeat each line of standard input is a scanned line: the round's label, or\n"
+      "with --boards per-slot the board of the next slot without one (a slot's name or #N\n"
+      "picks the slot); an empty line starts the round. A slot whose board failed holds it,\n"
+      "and no new board starts until it is tried again (its label again, or retry) or\n"
+      "rejected (reject, or the station file's reject_code, REJECT by default).\n\n" +
       ExitStatusText(kStation) + "\n" + kEnvironment + kDatabaseEnvironment +
       kWriteRecordEnvironment);
 
   CLI::App* udevCommand = AddCommand(
       app, "udev-rule", "print a udev rule for the USB programmers plugged in", kUdevRule);
   LogOptions log;
-  CLI::App* logCommand =
-      AddCommand(app, "log", "summarise a download log: boards sent and failed, and why", kLog);
+  CLI::App* logCommand = AddCommand(
+      app, "log", "the shift report of a download log: boards sent, rejected and held", kLog);
   logCommand->add_option("FILE", log.log, "the log; the default log when left out")
       ->type_name("")
       ->check(NotEmpty("a file name"));
+  logCommand
+      ->add_option("--since", log.since,
+                   "only records from this time: ISO 8601 (2026-12-13T06:00, local time without "
+                   "a zone; a date is its midnight), today, or a duration back from now (8h, "
+                   "90m, 2d)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a time"));
+  logCommand->add_option("--until", log.until, "only records before this time (as --since)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a time"));
+  logCommand->add_flag("--all", log.all, "list every failure, not only the latest ten");
+  logCommand->add_flag("--boards", log.boards,
+                       "list every board label with its unit value, attempts, slots, times and "
+                       "disposition");
+  logCommand->add_flag("--csv", log.csv, "print the counts (or with --boards the boards) as CSV");
   logCommand->add_flag("--json", log.json, "print one JSON object");
   logCommand
       ->add_option("--database", log.database,
@@ -260,12 +280,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   logCommand->add_option("--station", log.station, "only this station's records")
       ->type_name("NAME")
       ->check(NotEmpty("a station's name"));
-  logCommand->add_option("--since", log.since, "only records from then on (local time)")
-      ->type_name("TIME")
-      ->check(NotEmpty("a date or a time"));
-  logCommand->add_option("--until", log.until, "only records before then (local time)")
-      ->type_name("TIME")
-      ->check(NotEmpty("a date or a time"));
   logCommand
       ->add_option("--units", log.ledger,
                    "list a station's ledger of board values instead: issued, sent, failed, "

@@ -34,7 +34,7 @@ std::string AreasJson(const std::vector<AreaDigest>& areas) {
 // The fields both records begin with.
 JsonLine Record(const char* event, const DownloadStart& start) {
   JsonLine line;
-  const QString host = QSysInfo::machineHostName();
+  const QString host = Text(ThisHost());
   line.Add("time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
   line.Add("event", event);
   line.Add("host", host);
@@ -47,6 +47,7 @@ void AddWhere(JsonLine& line, const DownloadStart& start) {
       .Add("slot_name", Text(start.slotName))
       .Add("round", start.round)
       .Add("board", TextOrNull(start.board))
+      .Add("attempt", start.attempt)
       .Add("port", Text(start.port))
       .Add("port_resolved", Text(start.portResolved))
       .Add("usb_serial", TextOrNull(start.usbSerial));
@@ -74,6 +75,8 @@ void AddWhat(JsonLine& line, const DownloadStart& start) {
 }
 
 }  // namespace
+
+std::string ThisHost() { return QSysInfo::machineHostName().toStdString(); }
 
 std::string NewLogId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
@@ -115,5 +118,12 @@ std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end) {
       .Add("writes", static_cast<qint64>(end.writes))
       .Add("duration_ms", static_cast<qint64>(end.durationMs));
   AddWhat(line, start);
+  return line.Text();
+}
+
+std::string RejectedRecord(const DownloadStart& lastAttempt) {
+  JsonLine line = Record("rejected", lastAttempt);
+  AddWhere(line, lastAttempt);
+  AddWhat(line, lastAttempt);
   return line.Text();
 }

@@ -39,7 +39,8 @@ struct DownloadStart {
   std::string fileSha256;
   std::vector<AreaDigest> areas;  // as sent to this board, its own value laid in
   std::optional<UnitOnRecord> unit;
-  std::optional<std::string> board;  // the round's label
+  std::optional<std::string> board;  // the board's label
+  int attempt = 1;                   // 1-based: a board retried on its slot is the same board
   std::string frontEnd;              // "station", "download" or "window"
   std::string station;               // the station's name; empty: the host name
 };
@@ -61,3 +62,9 @@ std::string StartRecord(const DownloadStart& start);
 // The end record holds the outcome's result (its word), reason, bytes, writes
 // and duration.
 std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end);
+// A board that failed and that the operator put aside: the record of its last
+// attempt's start (its download_id too) under the event `rejected`.
+std::string RejectedRecord(const DownloadStart& lastAttempt);
+
+// This machine's name, as every record gives it in `host`.
+std::string ThisHost();

@@ -21,9 +21,10 @@ std::optional<LogRecord> ParseLogRecord(std::string_view line) {
 
   LogRecord record;
   const QString event = object["event"].toString();
-  record.event = event == "start" ? LogRecord::Event::Start
-                 : event == "end" ? LogRecord::Event::End
-                                  : LogRecord::Event::Other;
+  record.event = event == "start"      ? LogRecord::Event::Start
+                 : event == "end"      ? LogRecord::Event::End
+                 : event == "rejected" ? LogRecord::Event::Rejected
+                                       : LogRecord::Event::Other;
   record.downloadId = TextOf(object, "download_id");
   // Without its id a download's start and end cannot be paired.
   if (record.event != LogRecord::Event::Other && record.downloadId.empty()) return std::nullopt;
@@ -36,7 +37,10 @@ std::optional<LogRecord> ParseLogRecord(std::string_view line) {
   record.slotName = TextOf(object, "slot_name");
   record.round = object["round"].toInt();
   if (object["board"].isString()) record.board = TextOf(object, "board");
+  // Records written before attempts were counted are first attempts.
+  record.attempt = object["attempt"].toInt(1);
   record.port = TextOf(object, "port");
+  record.usbSerial = TextOf(object, "usb_serial");
   record.file = TextOf(object, "file");
   record.fileSha256 = TextOf(object, "file_sha256");
   if (object["unit"].isObject()) record.unit = object["unit"]["value"].toString().toStdString();

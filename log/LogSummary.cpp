@@ -33,6 +33,8 @@ class SummaryBuilder {
       ++summary_.unknownRecords;
       return;
     }
+    // A rejection is no download: the shift report counts it.
+    if (record.event == LogRecord::Event::Rejected) return;
     NoteTime(record.time);
     hosts_.insert(record.host);
     rounds_.insert(Joined({record.host, record.sessionId, std::to_string(record.round)}));

@@ -98,5 +98,9 @@ std::vector<std::string> ReadingNotes(const LogSummary& summary);
 
 // The summary for a person, several lines, each ending with a newline.
 std::string SummaryText(const LogSummary& summary);
+// Its first lines (the log, its records and their time span, the rounds) and
+// its last (the downloads that never ended, and the reading notes).
+std::string SummaryHeadText(const LogSummary& summary);
+std::string SummaryTailText(const LogSummary& summary);
 // The summary as one JSON object on one line, without the final newline.
 std::string SummaryJson(const LogSummary& summary);

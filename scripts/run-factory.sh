@@ -57,13 +57,38 @@ for line in 1 2; do
   done
 done
 
-# The two lines at once, a round per scanned label.
+# The two lines at once, a round per scanned label. A failed board is held
+# until the operator resolves it: as the line's operator must, the driver
+# rejects every board a round failed before it scans the next label.
 rounds=()
 for line in 1 2; do
-  labels=""
-  for round in 1 2 3 4; do labels+="$(printf 'L%s-%04d\n' "$line" "$((round + 100 * line))")"$'\n'; done
-  printf '%s' "$labels" | "$cli" station --config "$work/line$line.ini" --repeat \
-    > "$work/line$line.out" 2>&1 &
+  python3 - "$cli" "$work/line$line.ini" "$line" > "$work/line$line.out" 2>&1 <<'PY' &
+import json, subprocess, sys
+cli, config, line = sys.argv[1:4]
+station = subprocess.Popen([cli, "station", "--config", config, "--repeat", "--json"],
+                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+def until(event):
+    for text in station.stdout:
+        print(text, end="", flush=True)
+        record = json.loads(text)
+        if record.get("event") == event:
+            return record
+    sys.exit(f"the station of line {line} ended before its {event}")
+def send(text):
+    station.stdin.write(text + "\n")
+    station.stdin.flush()
+for round in range(1, 5):
+    send(f"L{line}-{round + 100 * int(line):04d}")
+    failed = until("round_ended")["failed"]
+    if failed:
+        send("reject")
+        for _ in range(failed):
+            until("board_rejected")
+station.stdin.close()
+for text in station.stdout:
+    print(text, end="", flush=True)
+sys.exit(station.wait())
+PY
   rounds+=($!)
 done
 for line in 1 2; do

@@ -4,6 +4,17 @@
 
 #include "control/ExitStatus.h"
 #include "log/DownloadLog.h"
+#include "log/LastRound.h"
+
+namespace {
+
+std::vector<std::string> NamesOf(const std::vector<SlotSetup>& slots) {
+  std::vector<std::string> names;
+  for (const SlotSetup& slot : slots) names.push_back(slot.name);
+  return names;
+}
+
+}  // namespace
 
 RoundRunner::RoundRunner(const std::vector<SlotSetup>& slots,
                          std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
@@ -13,7 +24,10 @@ RoundRunner::RoundRunner(const std::vector<SlotSetup>& slots,
       log_(log),
       recorder_(log, firmware, std::move(station)),
       tally_(static_cast<int>(slots.size())),
+      boards_(NamesOf(slots)),
       station_(slots, firmware, std::move(ports), Recorder(), StationEvents(), rules_.units) {
+  // A round number names one round of this host within the log.
+  station_.ContinueAfterRound(LastRoundInLog(log.Path(), ThisHost()));
   if (!rules_.replugs) return;
   station_.WatchReplugs([this](int slot) { Replugged(slot); },
                         [this](int slot) {
@@ -45,7 +59,7 @@ SlotRecorder RoundRunner::Recorder() {
 StationListener RoundRunner::StationEvents() {
   StationListener events;
   events.roundStarted = [this](int round, const std::vector<int>& slots, const std::string& board) {
-    tally_.RoundStarted(round, board);
+    tally_.RoundStarted(round);
     if (listener_.roundStarted) listener_.roundStarted(round, slots, board);
   };
   events.slotState = [this](int slot, SlotState state) {
@@ -56,9 +70,12 @@ StationListener RoundRunner::StationEvents() {
     if (listener_.slotProgress) listener_.slotProgress(slot, percent);
   };
   events.slotEnded = [this](int slot, const SlotOutcome& outcome) {
-    tally_.SlotEnded(slot, outcome);
+    const SlotBoards::Board& board = boards_.Of(slot);
+    tally_.SlotEnded(slot, board.label, board.attempt, outcome);
+    boards_.Ended(slot, outcome.Sent());
     TellLogNotice();
     if (listener_.slotEnded) listener_.slotEnded(slot, outcome);
+    Changed(slot);
   };
   events.roundEnded = [this](int round) { OnRoundEnded(round); };
   return events;
@@ -78,22 +95,221 @@ bool RoundRunner::RoundsLeft() const {
 
 bool RoundRunner::TakesRounds() const { return RoundsLeft() && !ending_ && !triggersEnded_; }
 
-bool RoundRunner::Trigger(const std::string& board, const std::vector<int>& slots) {
+void RoundRunner::Say(const std::string& event, const std::string& text) {
+  if (listener_.said) listener_.said(event, text);
+}
+
+void RoundRunner::Changed(int slot) {
+  if (listener_.boardChanged) listener_.boardChanged(slot);
+}
+
+std::string RoundRunner::HeldText() const {
+  if (!boards_.AnyHeld()) return {};
+  return "Failed and held: " + boards_.HeldText() + ". " +
+         (rules_.perSlot ? "Rescan a board to try it again, or reject it"
+                         : "Retry a board, or reject it") +
+         " (" + rules_.rejectCode + "); no new board starts before.";
+}
+
+bool RoundRunner::RefuseWhileHeld() {
+  if (!boards_.AnyHeld()) return false;
+  Say("boards_held", HeldText());
+  return true;
+}
+
+bool RoundRunner::Ask(Asked asked) {
   if (!TakesRounds()) return false;
-  asked_.push_back({board, slots, false});
+  if (!RoundRunning() && asked_.empty()) {
+    // Said at once, and nothing waits: the operator resolves the held board first.
+    const bool newBoards =
+        asked.kind == Asked::Kind::NewBoards || asked.kind == Asked::Kind::Assigned;
+    if (newBoards && RefuseWhileHeld()) return false;
+  }
+  asked_.push_back(std::move(asked));
   if (!RoundRunning()) StartNextAsked();
   return true;
+}
+
+bool RoundRunner::Trigger(const std::string& board, const std::vector<int>& slots) {
+  return Ask({Asked::Kind::NewBoards, board, slots});
+}
+
+bool RoundRunner::Start() {
+  if (!rules_.perSlot) return Trigger({});
+  if (!RoundRunning() && boards_.InStage(SlotBoards::Stage::Assigned).empty()) {
+    if (!RefuseWhileHeld()) {
+      Say("no_board", "No board to start: scan the boards' labels first, one per slot.");
+    }
+    return false;
+  }
+  return Ask({Asked::Kind::Assigned, {}, {}});
+}
+
+bool RoundRunner::Retry(const std::vector<int>& slots) {
+  std::vector<int> held = boards_.InStage(SlotBoards::Stage::Held);
+  if (!slots.empty()) {
+    std::erase_if(
+        held, [&](int slot) { return std::find(slots.begin(), slots.end(), slot) == slots.end(); });
+  }
+  if (held.empty()) {
+    Say("nothing_held", "No failed board is held: nothing to retry.");
+    return false;
+  }
+  return Ask({Asked::Kind::Retry, {}, held});
+}
+
+void RoundRunner::Reject(const std::vector<int>& slots) {
+  std::vector<int> held = boards_.InStage(SlotBoards::Stage::Held);
+  if (held.empty()) {
+    Say("nothing_held", "No failed board is held: nothing to reject.");
+    return;
+  }
+  for (const int slot : held) {
+    if (!slots.empty() && std::find(slots.begin(), slots.end(), slot) == slots.end()) continue;
+    const std::string label = boards_.Of(slot).label;
+    std::string error;
+    if (!recorder_.RecordRejected(slot, error)) {
+      // Not on record, not rejected: the board stays held, and the operator is told.
+      Say("reject_failed", "The rejection of " + boards_.SlotText(slot) + "'s board " +
+                               (label.empty() ? "" : label + " ") +
+                               "could not be put on record, so the slot still holds it: " + error);
+      continue;
+    }
+    boards_.Rejected(slot);
+    tally_.Rejected(slot);
+    if (listener_.boardRejected) listener_.boardRejected(slot, label);
+    Changed(slot);
+  }
+  TellLogNotice();
+}
+
+void RoundRunner::Scan(const std::string& line) {
+  if (line == rules_.rejectCode) {
+    Reject();
+    return;
+  }
+  if (!rules_.perSlot) {
+    Trigger(line);
+    return;
+  }
+  const SlotBoards::Scan scan = boards_.Take(line);
+  const std::string slot = scan.slot > 0 ? boards_.SlotText(scan.slot) : std::string();
+  using Kind = SlotBoards::Scan::Kind;
+  switch (scan.kind) {
+    case Kind::Picked:
+      Say("slot_picked", "The next label goes to " + slot + ".");
+      return;
+    case Kind::NoSuchSlot:
+      Say("no_such_slot", "There is no slot " + line.substr(1) + ": the station has " +
+                              std::to_string(SlotCount()) + " slots.");
+      return;
+    case Kind::Retry:
+      Retry({scan.slot});
+      return;
+    case Kind::Duplicate:
+      Say("duplicate_label", "Board " + line + " is already on " + slot +
+                                 ": the same label twice is refused and goes on no slot.");
+      return;
+    case Kind::NoFreeSlot:
+      Say("no_free_slot", "Every slot holds a board: board " + line +
+                              " goes on no slot. Start the round, or pick a slot (#N) first.");
+      return;
+    case Kind::SlotBusy:
+      Say("slot_busy", slot +
+                           (boards_.Of(scan.slot).stage == SlotBoards::Stage::Held
+                                ? " holds a failed board: retry or reject it first"
+                                : " is sending") +
+                           "; board " + line + " goes on no slot.");
+      return;
+    case Kind::Replaced:
+      Say("board_replaced", "Board " + scan.previous + " is taken off " + slot + ".");
+      [[fallthrough]];
+    case Kind::Assigned:
+      break;
+  }
+  if (listener_.boardAssigned) listener_.boardAssigned(scan.slot, line);
+  Changed(scan.slot);
+  if (rules_.autostart && boards_.AllAssigned()) Start();
+}
+
+void RoundRunner::TakeBack() {
+  const std::optional<std::pair<int, std::string>> taken = boards_.TakeBack();
+  if (!taken) {
+    Say("nothing_assigned", "No label waits for Start: nothing to take back.");
+    return;
+  }
+  Say("board_taken_back",
+      "Board " + taken->second + " is taken back off " + boards_.SlotText(taken->first) + ".");
+  Changed(taken->first);
 }
 
 void RoundRunner::Replugged(int slot) {
   if (!TakesRounds()) return;
   // The programmers plugged in again while a round runs start together after it.
-  if (asked_.empty() || !asked_.back().replug) asked_.push_back({{}, {}, true});
+  if (asked_.empty() || asked_.back().kind != Asked::Kind::Replug) {
+    asked_.push_back({Asked::Kind::Replug, {}, {}});
+  }
   std::vector<int>& slots = asked_.back().slots;
   if (std::find(slots.begin(), slots.end(), slot) == slots.end()) {
     slots.insert(std::upper_bound(slots.begin(), slots.end(), slot), slot);
   }
   if (!RoundRunning()) StartNextAsked();
+}
+
+// The attempts a request starts now, as the boards stand once the rounds
+// before it have ended; nothing (said) when it is refused.
+std::vector<SlotBoards::Attempt> RoundRunner::AttemptsOf(const Asked& asked) {
+  using Stage = SlotBoards::Stage;
+  switch (asked.kind) {
+    case Asked::Kind::NewBoards: {
+      if (RefuseWhileHeld()) return {};
+      std::vector<int> slots = asked.slots;
+      if (slots.empty()) {
+        for (int slot = 1; slot <= SlotCount(); ++slot) slots.push_back(slot);
+      }
+      return boards_.BeginNew(asked.board, slots);
+    }
+    case Asked::Kind::Assigned:
+      if (RefuseWhileHeld()) return {};
+      return boards_.BeginAssigned();
+    case Asked::Kind::Retry:
+      return boards_.BeginRetry(asked.slots);
+    case Asked::Kind::Replug:
+      break;
+  }
+  // A replugged slot that holds a failed board tries it again; the others
+  // start a new board only while no slot holds a failed one.
+  std::vector<int> retried;
+  std::vector<int> fresh;
+  for (const int slot : asked.slots) {
+    const Stage stage = boards_.Of(slot).stage;
+    if (stage == Stage::Held) {
+      retried.push_back(slot);
+    } else if (rules_.perSlot ? stage == Stage::Assigned : stage == Stage::Free) {
+      fresh.push_back(slot);
+    } else if (rules_.perSlot && stage == Stage::Free) {
+      Say("no_board", boards_.SlotText(slot) +
+                          ": the programmer is back, but the slot holds no board: scan one.");
+    }
+  }
+  std::vector<SlotBoards::Attempt> attempts = boards_.BeginRetry(retried);
+  // A round tries boards again or starts new ones, never both: a retry keeps
+  // the number of its board's round.
+  if (!attempts.empty() && !fresh.empty()) {
+    Say("boards_held",
+        "The programmers plugged in again on slots that hold no failed board "
+        "start nothing while failed boards are tried again.");
+  } else if (!fresh.empty() && !RefuseWhileHeld()) {
+    for (const int slot : fresh) {
+      const std::string label = rules_.perSlot ? boards_.Of(slot).label : std::string();
+      for (const SlotBoards::Attempt& attempt : boards_.BeginNew(label, {slot})) {
+        attempts.push_back(attempt);
+      }
+    }
+  }
+  std::sort(attempts.begin(), attempts.end(),
+            [](const auto& a, const auto& b) { return a.slot < b.slot; });
+  return attempts;
 }
 
 bool RoundRunner::EndedForUnits() {
@@ -108,17 +324,26 @@ bool RoundRunner::EndedForUnits() {
 
 void RoundRunner::StartNextAsked() {
   if (asked_.empty() || EndedForUnits()) return;
-  const Asked next = asked_.front();
-  asked_.pop_front();
-  if (next.slots.empty()) {
-    station_.StartRound(next.board);
-  } else {
-    station_.StartRound(next.board, next.slots);
+  while (!asked_.empty() && !RoundRunning()) {
+    const Asked next = asked_.front();
+    asked_.pop_front();
+    const std::vector<SlotBoards::Attempt> attempts = AttemptsOf(next);
+    if (attempts.empty()) continue;
+    std::vector<Station::SlotBoard> boards;
+    for (const SlotBoards::Attempt& attempt : attempts) {
+      boards.push_back({attempt.slot, attempt.label, attempt.attempt});
+    }
+    // Boards tried again run in the round they were first tried in: only
+    // new boards make a new round.
+    retrying_ = attempts.front().attempt > 1;
+    station_.StartBoards(boards, retrying_ ? lastNewRound_ : 0);
+    if (!retrying_) lastNewRound_ = station_.Round();
+    for (const SlotBoards::Attempt& attempt : attempts) Changed(attempt.slot);
   }
 }
 
 void RoundRunner::OnRoundEnded(int round) {
-  tally_.RoundEnded();
+  if (!retrying_) tally_.RoundEnded();
   std::vector<SlotOutcome> outcomes;
   for (int slot = 1; slot <= station_.SlotCount(); ++slot) {
     outcomes.push_back(station_.LastOutcome(slot));
@@ -127,10 +352,14 @@ void RoundRunner::OnRoundEnded(int round) {
   // Rounds asked for before the triggers ended still run.
   if (ending_ || !RoundsLeft() || (asked_.empty() && triggersEnded_)) {
     EndRun();
-  } else if (EndedForUnits()) {
-    // Before the next round, not at its trigger: the operator learns it now.
-  } else if (!asked_.empty()) {
-    StartNextAsked();
+    return;
+  }
+  // Before the next round, not at its trigger: the operator learns it now.
+  if (EndedForUnits()) return;
+  StartNextAsked();
+  if (RoundRunning() || ending_) return;
+  if (triggersEnded_) {
+    EndRun();
   } else if (listener_.waiting) {
     listener_.waiting();
   }

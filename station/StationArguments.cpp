@@ -39,5 +39,12 @@ void AddStationOptions(CLI::App& command, StationOptions& options) {
                   "QZ20_DATABASE)")
       ->type_name("URL")
       ->check(NotEmpty("a connection string or URI"));
-  command.add_option("--board", options.board, "the label of the first round")->type_name("LABEL");
+  command.add_option("--board", options.board, "the label of the first round (per slot: board)")
+      ->type_name("LABEL");
+  command
+      .add_option("--boards", options.boards,
+                  "per-round (one scanned label for the round's boards) or per-slot (each "
+                  "scanned label is the board of the next slot without one)")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"per-round", "per-slot"}));
 }

@@ -26,6 +26,11 @@ struct StationSetup {
   std::string station;            // the name in every record; empty: the host name
   std::string database;           // the central record's address; empty: none
                                   // (QZ20_DATABASE fills it when the station starts)
+  // Each scanned label is one board on the next slot without one, instead of
+  // the label of a whole round.
+  bool boardsPerSlot = false;
+  bool autostart = false;             // per slot: start once every slot holds a board
+  std::string rejectCode = "REJECT";  // a scanned line that rejects the held boards
 };
 
 struct StationFileRead {
@@ -43,6 +48,9 @@ struct StationFileRead {
 //   strict   = yes
 //   station  = line 3             (optional: the host name by default)
 //   database = postgresql://qz20@central/qz20   (optional: the central record)
+//   boards   = per-slot          (optional: per-round, the default, labels a round)
+//   autostart = yes              (optional, per slot: start once every slot holds a board)
+//   reject_code = REJECT         (optional: the scanned line that rejects held boards)
 //
 //   [slot]
 //   name = Fixture A
@@ -70,6 +78,9 @@ StationFileRead ReadStationFile(const std::string& path);
 // The same from text; `origin` names it in errors and gives the folder for
 // relative paths.
 StationFileRead ParseStationFile(const std::string& text, const std::string& origin);
+
+// "per-slot" (true) or "per-round" (false), in either case; nothing otherwise.
+std::optional<bool> ParseBoardsMode(const std::string& value);
 
 // True when text is 64 hexadecimal digits (either case).
 bool IsSha256Text(const std::string& text);

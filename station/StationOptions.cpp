@@ -38,6 +38,11 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
   if (!options.log.empty()) setup.log = options.log;
   if (!options.database.empty()) setup.database = options.database;
   setup.strict = setup.strict || options.strict;
+  if (!options.boards.empty()) {
+    const std::optional<bool> perSlot = ParseBoardsMode(options.boards);
+    if (!perSlot) return {std::nullopt, "--boards must be per-round or per-slot"};
+    setup.boardsPerSlot = *perSlot;
+  }
   if (setup.firmware.empty()) {
     return {std::nullopt, "no firmware: give FILE.mot, or firmware = in the station file"};
   }

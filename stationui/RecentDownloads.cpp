@@ -75,6 +75,7 @@ std::string DescribeRecentDownload(const LogRecord& record) {
       "  " + (record.slotName.empty() ? "slot " + std::to_string(record.slot) : record.slotName);
   if (record.board) line += "  board " + *record.board;
   if (record.event == LogRecord::Event::Start) return line + "  started";
+  if (record.event == LogRecord::Event::Rejected) return line + "  rejected";
   if (record.result == ResultWord(DownloadResult::Sent)) return line + "  sent";
   return line + "  " + ReasonLine(record.result, record.reason, record.port);
 }

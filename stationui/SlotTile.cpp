@@ -86,16 +86,34 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   // The middle gives way: the start says what failed, the end the system's reason.
   reason_ = new ElidedLabel(Qt::ElideMiddle, Qt::AlignLeft, this);
   reason_->setObjectName("reason");
-  restart_ = new QPushButton("Restart", this);
+  board_label_ = new ElidedLabel(Qt::ElideRight, Qt::AlignLeft, this);
+  board_label_->setObjectName("board");
+  advice_ = new ElidedLabel(Qt::ElideRight, Qt::AlignLeft, this);
+  advice_->setObjectName("advice");
+  advice_->SetColour(QColor(140, 0, 0));
+  advice_->hide();
+  restart_ = new QPushButton("Retry", this);
   restart_->setObjectName("restart");
-  restart_->setAccessibleName("Restart slot " + QString::number(number));
-  restart_->setToolTip("Start this slot alone again, on the same board");
+  restart_->setAccessibleName("Retry slot " + QString::number(number));
+  restart_->setToolTip("Try the failed board again on this slot: its next attempt");
   // Reached with Tab, never by a click: the scan field keeps the focus.
   restart_->setFocusPolicy(Qt::TabFocus);
   restart_->setAutoDefault(false);
   restart_->hide();
   connect(restart_, &QPushButton::clicked, this, [this] {
     if (onRestart) onRestart();
+  });
+  reject_ = new QPushButton("Reject", this);
+  reject_->setObjectName("reject");
+  reject_->setAccessibleName("Reject the board of slot " + QString::number(number));
+  reject_->setToolTip(
+      "Put the failed board aside: it goes on record as rejected (F8 rejects "
+      "every held board)");
+  reject_->setFocusPolicy(Qt::TabFocus);
+  reject_->setAutoDefault(false);
+  reject_->hide();
+  connect(reject_, &QPushButton::clicked, this, [this] {
+    if (onReject) onReject();
   });
   progress_ = new QProgressBar(this);
   progress_->setObjectName("progress");
@@ -117,6 +135,8 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   rows->addLayout(row(port_, serial_));
   rows->addWidget(word_, 1);
   rows->addLayout(row(reason_, restart_));
+  rows->addLayout(row(board_label_, reject_));
+  rows->addWidget(advice_);
   rows->addWidget(progress_);
 
   SetProgrammer(setup.port, {});
@@ -124,6 +144,7 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   ShowWord(SlotState::Waiting);
   reason_->SetText("No round yet");
   ShowProgress(0, -1);
+  ShowBoard("No board", false, false, {});
   FitText();
 }
 
@@ -203,13 +224,36 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
   if (!outcome.reason.empty()) reason_->setToolTip(QString::fromStdString(value + outcome.reason));
 }
 
-void SlotTile::SetCounts(std::int64_t sent, std::int64_t failed) {
-  counts_->SetText(QString::number(sent) + " sent · " + QString::number(failed) + " failed");
+void SlotTile::SetCounts(std::int64_t sent, std::int64_t rejected) {
+  // Short, so that the slot's name keeps its room on sixteen tiles.
+  counts_->SetText(QString::number(sent) + " sent · " + QString::number(rejected) + " rej.");
+  counts_->setToolTip(QString::number(sent) + " boards sent, " + QString::number(rejected) +
+                      " rejected since start");
+}
+
+void SlotTile::ShowBoard(const QString& line, bool assigned, bool held, const QString& advice) {
+  held_ = held;
+  board_label_->SetText(line);
+  // A slot that has held no board needs no line for it: the result word keeps its room.
+  board_label_->setVisible(held || line != "No board");
+  board_label_->SetColour(held ? QColor(140, 0, 0) : palette().color(QPalette::WindowText));
+  advice_->SetText(advice);
+  advice_->setVisible(held);
+  if (assigned && !working_) {
+    failed_ = false;
+    ShowWord(SlotState::Waiting);
+    reason_->SetColour(palette().color(QPalette::WindowText));
+    reason_->SetText("Waiting for Start");
+    reason_->setToolTip({});
+    ShowProgress(0, -1);
+  }
 }
 
 void SlotTile::SetRestartUsable(bool usable) {
-  restart_->setVisible(failed_);
-  restart_->setEnabled(failed_ && usable);
+  restart_->setVisible(held_);
+  restart_->setEnabled(held_ && usable);
+  reject_->setVisible(held_);
+  reject_->setEnabled(held_ && usable);
 }
 
 QSize SlotTile::minimumSizeHint() const {
@@ -229,8 +273,8 @@ void SlotTile::FitText() {
   textPixels_ = pixels;
   QFont text = font();
   text.setPixelSize(pixels);
-  for (QWidget* line :
-       std::initializer_list<QWidget*>{counts_, port_, serial_, reason_, restart_, progress_}) {
+  for (QWidget* line : std::initializer_list<QWidget*>{
+           counts_, port_, serial_, reason_, board_label_, advice_, restart_, reject_, progress_}) {
     line->setFont(text);
   }
   QFont bold = text;
@@ -238,4 +282,5 @@ void SlotTile::FitText() {
   name_->setFont(bold);
   progress_->setFixedHeight(pixels + 4);
   restart_->setFixedHeight(pixels + 6);
+  reject_->setFixedHeight(pixels + 6);
 }

@@ -15,9 +15,10 @@ class QPushButton;
 
 // One slot of the station on the screen: its name, port and programmer, its
 // state as a word (the result, SENT or FAILED, once its round is over), the
-// reason in one line, the progress with the time left, its counters, and the
-// button that starts it alone after a failure. Its text shrinks and grows
-// with the tile, so that one to sixteen tiles fit the screen.
+// reason in one line, the board it holds, the progress with the time left,
+// its counters, and, while it holds a failed board, what to do and the
+// buttons that retry or reject that board. Its text shrinks and grows with the
+// tile, so that one to sixteen tiles fit the screen.
 class SlotTile : public QFrame {
  public:
   SlotTile(int number, const SlotSetup& setup, QWidget* parent = nullptr);
@@ -30,16 +31,25 @@ class SlotTile : public QFrame {
   // millisecondsLeft < 0: not known yet.
   void ShowProgress(int percent, std::int64_t millisecondsLeft);
   void ShowOutcome(const SlotOutcome& outcome);
-  void SetCounts(std::int64_t sent, std::int64_t failed);
-  // The restart button shows after a failure and works between rounds only.
+  void SetCounts(std::int64_t sent, std::int64_t rejected);
+  // The line of the board the slot holds ("Board SN-7 · waiting for Start"),
+  // whether it was just scanned onto the slot (the slot waits for Start),
+  // and whether it is a failed board held until it is retried or rejected,
+  // with what the operator does about it.
+  void ShowBoard(const QString& line, bool assigned, bool held, const QString& advice);
+  // The Retry and Reject buttons show while the slot holds a failed board and
+  // work between rounds only.
   void SetRestartUsable(bool usable);
 
   bool Failed() const { return failed_; }
+  bool Holds() const { return held_; }
   // In a round and not ended yet.
   bool Working() const { return working_; }
   QPushButton* RestartButton() const { return restart_; }
+  QPushButton* RejectButton() const { return reject_; }
 
   std::function<void()> onRestart;
+  std::function<void()> onReject;
 
   QSize minimumSizeHint() const override;
 
@@ -62,9 +72,13 @@ class SlotTile : public QFrame {
   ElidedLabel* serial_ = nullptr;
   FittedWord* word_ = nullptr;
   ElidedLabel* reason_ = nullptr;
+  ElidedLabel* board_label_ = nullptr;
+  ElidedLabel* advice_ = nullptr;
   QPushButton* restart_ = nullptr;
+  QPushButton* reject_ = nullptr;
   QProgressBar* progress_ = nullptr;
   bool failed_ = false;
+  bool held_ = false;
   bool working_ = false;
   int textPixels_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "control/ExitStatus.h"
 #include "control/HeadlessWindow.h"
@@ -52,6 +53,7 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
                              SlotPortFactory ports, QWidget* parent)
     : QWidget(parent),
       firmware_(startup.firmware),
+      setup_(startup.setup),
       log_(std::move(startup.log)),
       slotSetups_(startup.slots),
       options_(options),
@@ -76,6 +78,9 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
   // A foot switch held down must not start the next round as this one ends.
   f5->setAutoRepeat(false);
   connect(f5, &QShortcut::activated, this, [this] { PressStart(); });
+  auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
+  f8->setAutoRepeat(false);
+  connect(f8, &QShortcut::activated, this, [this] { RejectHeld(); });
 
   recentRefresh_.setSingleShot(true);
   recentRefresh_.setInterval(kRecentRefreshMs);
@@ -86,15 +91,28 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
 
   runner_ = std::make_unique<RoundRunner>(
       slotSetups_, firmware_, *log_, std::move(ports),
-      RoundRunner::Rules{options_.rounds, options_.repeat, startup.units}, Listener(),
-      startup.setup.station);
+      RoundRunner::Rules{options_.rounds, options_.repeat, startup.units, setup_.boardsPerSlot,
+                         setup_.autostart, setup_.rejectCode},
+      Listener(), startup.setup.station);
+  if (printer_) {
+    printer_->ReadBoardsFrom(
+        [this](int slot) -> const SlotBoards::Board& { return runner_->Board(slot); });
+  }
 
   ShowTotals();
   ShowNextLabel();
   ShowRecentDownloads();
   SetControlsForRound(false);
-  status_->setText("Put the boards in and press Start.");
+  status_->setText(setup_.boardsPerSlot
+                       ? "Scan each board's label (it goes to the next slot without a board), "
+                         "then press Start."
+                       : "Put the boards in and press Start.");
   scan_->setFocus();
+  if (setup_.boardsPerSlot && !parkedBoard_.empty()) {
+    // --board: the first board, as if scanned.
+    const std::string first = std::exchange(parkedBoard_, {});
+    runner_->Scan(first);
+  }
 }
 
 StationWindow::~StationWindow() = default;
@@ -124,14 +142,91 @@ RoundRunner::Listener StationWindow::Listener() {
     SetControlsForRound(false);
     status_->setText(Q(reason) + ". The station stops: close the window.");
   };
+  listener.boardAssigned = [this](int slot, const std::string& board) {
+    slots_.at(static_cast<std::size_t>(slot - 1)).rejected = false;
+    Say("Board " + board + " on " + runner_->Setup(slot).name + ".");
+    if (printer_) printer_->BoardAssigned(slot, board);
+  };
+  listener.boardRejected = [this](int slot, const std::string& board) {
+    slots_.at(static_cast<std::size_t>(slot - 1)).rejected = true;
+    Say((board.empty() ? "The board" : "Board " + board) + " of " + runner_->Setup(slot).name +
+        " is rejected.");
+    ShowTotals();
+    recentRefresh_.start();
+    if (printer_) printer_->BoardRejected(slot, board);
+  };
+  listener.boardChanged = [this](int slot) { ShowBoard(slot); };
+  listener.said = [this](const std::string& event, const std::string& text) {
+    Say(text);
+    if (printer_) printer_->Note(event, text);
+  };
   return listener;
+}
+
+void StationWindow::Say(const std::string& text) { status_->setText(Q(text)); }
+
+void StationWindow::ShowBoard(int slot) {
+  using Stage = SlotBoards::Stage;
+  const SlotBoards::Board& board = runner_->Board(slot);
+  SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+  const QString label = board.label.empty() ? QString() : Q(board.label);
+  const QString attempt =
+      board.attempt > 1 ? ", attempt " + QString::number(board.attempt) : QString();
+  QString line;
+  switch (board.stage) {
+    case Stage::Free:
+      // A board sent leaves its slot: the reason line says so, with its label.
+      line = view.rejected ? (label.isEmpty() ? "Board without a label" : "Board " + label) +
+                                 " · rejected" + attempt
+                           : "No board";
+      break;
+    case Stage::Assigned:
+      line = "Board " + label + " · waiting for Start";
+      break;
+    case Stage::Running:
+      line = label.isEmpty() ? "No board" : "Board " + label + attempt;
+      break;
+    case Stage::Held:
+      line = (label.isEmpty() ? "Board without a label" : "Board " + label) + " · held" + attempt;
+      break;
+  }
+  const QString advice = setup_.boardsPerSlot ? "Rescan the board to try again, or reject it"
+                                              : "Retry the board, or reject it";
+  view.tile->ShowBoard(line, board.stage == Stage::Assigned, board.stage == Stage::Held, advice);
+  view.tile->SetRestartUsable(!runner_->RoundRunning() && runner_->TakesRounds());
+  ShowNextLabel();
+}
+
+void StationWindow::RejectHeld() {
+  if (runner_->RoundRunning()) {
+    Say("A round is running: reject the held boards once it has ended.");
+    return;
+  }
+  runner_->Reject();
+  scan_->setFocus();
 }
 
 void StationWindow::PressStart() {
   std::string scanned = scan_->text().trimmed().toStdString();
   scan_->clear();
+  if (setup_.boardsPerSlot || scanned == setup_.rejectCode) {
+    if (!scanned.empty()) {
+      runner_->Scan(scanned);
+    } else if (runner_->RoundRunning()) {
+      Say("A round is running: Start waits for its end.");
+    } else {
+      runner_->Start();
+    }
+    return;
+  }
   if (!scanned.empty()) parkedBoard_ = scanned;
   if (runner_->RoundRunning() || !runner_->TakesRounds()) {
+    ShowNextLabel();
+    return;
+  }
+  if (runner_->AnyHeld()) {
+    // Said by the runner; the label waits for the held boards to be resolved.
+    runner_->Start();
     ShowNextLabel();
     return;
   }
@@ -152,8 +247,8 @@ void StationWindow::OnRoundStarted(int round, const std::vector<int>& slots,
                                    const std::string& board) {
   for (const int slot : slots) {
     SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
-    view.board = board;
-    view.tile->StartRound(round, board);
+    view.rejected = false;
+    view.tile->StartRound(round, runner_->Board(slot).label);
   }
   SetControlsForRound(true);
   status_->setText("Round " + QString::number(round) + " running on " +
@@ -200,13 +295,11 @@ void StationWindow::ShowProgressIfDue(SlotView& view) {
 
 void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
-  (outcome.Sent() ? view.sent : view.failed) += 1;
   ShowProgressIfDue(view);  // where it ended, for the outcome to show
   if (!outcome.OnRecord()) {
     std::cerr << "Not on record: " << DescribeUnrecorded(Tally().NotOnRecord().back()) << '\n';
   }
   view.tile->ShowOutcome(outcome);
-  view.tile->SetCounts(view.sent, view.failed);
   view.tile->SetRestartUsable(false);
   ShowTotals();
   recentRefresh_.start();
@@ -223,7 +316,7 @@ void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outc
     text += " (" + QString::number(unrecorded) + (unrecorded == 1 ? " board is" : " boards are") +
             " not on record: the log failed)";
   }
-  if (runner_->Ending()) {
+  if (runner_->Ending() || closing_) {
     status_->setText(text + "; closing.");
     close();
     return;
@@ -235,23 +328,38 @@ void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outc
     return;
   }
   // The programmers plugged in again during the round start theirs next.
-  status_->setText(text + ". Put in the next boards and press Start.");
+  if (runner_->AnyHeld()) {
+    status_->setText(text + ". " + Q(runner_->HeldText()));
+  } else if (!runner_->RoundRunning()) {
+    status_->setText(text + (setup_.boardsPerSlot
+                                 ? ". Scan the next boards' labels and press Start."
+                                 : ". Put in the next boards and press Start."));
+  }
 }
 
 void StationWindow::ShowTotals() {
-  std::int64_t sent = 0;
-  std::int64_t failed = 0;
-  for (const SlotView& view : slots_) {
-    sent += view.sent;
-    failed += view.failed;
+  const RunTally::SlotTotals total = Tally().Total();
+  for (std::size_t index = 0; index < slots_.size(); ++index) {
+    const RunTally::SlotTotals& slot = Tally().Slots().at(index);
+    slots_[index].tile->SetCounts(slot.sent, slot.rejected);
   }
-  totals_->setText("Since start: " + QString::number(sent) + " sent, " + QString::number(failed) +
-                   " failed");
+  totals_->setText("Since start: " + QString::number(total.sent) + " sent, " +
+                   QString::number(total.held) + " held, " + QString::number(total.rejected) +
+                   " rejected; first-pass yield " + Q(YieldText(total.FirstPassYield())));
 }
 
 void StationWindow::ShowNextLabel() {
-  nextLabel_->SetText(parkedBoard_.empty() ? "Next round: no label"
-                                           : "Next round: board " + Q(parkedBoard_));
+  if (!setup_.boardsPerSlot) {
+    nextLabel_->SetText(parkedBoard_.empty() ? "Next round: no label"
+                                             : "Next round: board " + Q(parkedBoard_));
+    return;
+  }
+  int waiting = 0;
+  for (int slot = 1; slot <= runner_->SlotCount(); ++slot) {
+    waiting += runner_->Board(slot).stage == SlotBoards::Stage::Assigned ? 1 : 0;
+  }
+  nextLabel_->SetText(QString::number(waiting) + (waiting == 1 ? " board" : " boards") +
+                      " waiting for Start");
 }
 
 void StationWindow::ShowRecentDownloads() {
@@ -259,8 +367,9 @@ void StationWindow::ShowRecentDownloads() {
   for (const LogRecord& record : RecentDownloads(log_->Path(), kRecentDownloads)) {
     auto* item = new QListWidgetItem(Q(DescribeRecentDownload(record)), recent_);
     item->setToolTip(record.reason.empty() ? item->text() : Q(record.reason));
-    if (record.event == LogRecord::Event::End &&
-        record.result != ResultWord(DownloadResult::Sent)) {
+    if (record.event == LogRecord::Event::Rejected ||
+        (record.event == LogRecord::Event::End &&
+         record.result != ResultWord(DownloadResult::Sent))) {
       item->setForeground(QColor(160, 0, 0));
     }
   }
@@ -307,8 +416,13 @@ void StationWindow::Interrupt(int signal) {
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {
-  if (!runner_->RoundRunning() || runner_->Stopped()) {
+  if (!runner_->RoundRunning()) {
     event->accept();
+    return;
+  }
+  if (runner_->Stopped()) {
+    // Stopping: the window closes as soon as the slots have reported.
+    event->ignore();
     return;
   }
   int working = 0;
@@ -319,8 +433,11 @@ void StationWindow::closeEvent(QCloseEvent* event) {
     scan_->setFocus();
     return;
   }
+  // The window closes once every slot has reported its end, so that the
+  // round's last events are told and its records written.
+  closing_ = true;
   runner_->StopNow();
-  event->accept();
+  event->ignore();
 }
 
 void StationWindow::keyPressEvent(QKeyEvent* event) {
@@ -332,6 +449,7 @@ void StationWindow::keyPressEvent(QKeyEvent* event) {
   }
   if (plain && event->key() == Qt::Key_Escape) {
     scan_->setFocus();
+    if (setup_.boardsPerSlot && scan_->text().isEmpty()) runner_->TakeBack();
     return;
   }
   // A scanner's line goes to the scan field wherever the focus was.

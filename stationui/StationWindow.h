@@ -34,10 +34,14 @@ class StationWindow : public QWidget {
                 QWidget* parent = nullptr);
   ~StationWindow() override;
 
-  // Start, as its button and keys press it: a round on every slot, labelled
-  // with the scanned text. While a round runs, a scanned label is kept for
-  // the next round and nothing starts.
+  // Start, as its button and keys press it: the text in the scan field is a
+  // scanned line (per slot a board's label, a slot's name or #N, or the
+  // reject code; per round the round's label, which starts it); an empty
+  // field starts the round. While a round runs, a scanned round label is kept
+  // for the next round and nothing starts.
   void PressStart();
+  // F8: every held board is rejected.
+  void RejectHeld();
   // SIGINT or SIGTERM: the first closes the window once the running round has
   // ended, the second stops the round at once.
   void Interrupt(int signal);
@@ -69,6 +73,8 @@ class StationWindow : public QWidget {
   void OnRoundEnded(int round, const std::vector<SlotOutcome>& outcomes);
   void ShowTotals();
   void ShowNextLabel();
+  void ShowBoard(int slot);
+  void Say(const std::string& text);
   void ShowRecentDownloads();
   // Says, in the window and on the console, that the log begins again at its
   // path.
@@ -78,9 +84,7 @@ class StationWindow : public QWidget {
   using Clock = std::chrono::steady_clock;
   struct SlotView {
     SlotTile* tile = nullptr;
-    std::int64_t sent = 0;
-    std::int64_t failed = 0;
-    std::string board;  // the label of its last round
+    bool rejected = false;  // its last board was rejected
     Clock::time_point sendingSince{};
     int percent = 0;
     bool progressDue = false;  // a percent not yet shown
@@ -89,6 +93,7 @@ class StationWindow : public QWidget {
   void ShowProgressIfDue(SlotView& view);
 
   std::shared_ptr<const StationFirmware> firmware_;
+  const StationSetup setup_;
   std::unique_ptr<DownloadLog> log_;
   std::vector<SlotSetup> slotSetups_;
   const StationOptions options_;
@@ -107,7 +112,8 @@ class StationWindow : public QWidget {
   QTimer recentRefresh_;
   QTimer progressRefresh_;  // the tiles' progress, once a second
 
-  std::string parkedBoard_;  // scanned while a round ran: the next round's label
+  std::string parkedBoard_;  // per round, scanned while a round ran: the next round's label
+  bool closing_ = false;     // the operator stopped the round to close: close once it ends
 
   std::unique_ptr<RoundRunner> runner_;  // last: its slots report to everything above
 };

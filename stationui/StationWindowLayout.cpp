@@ -1,7 +1,7 @@
 // How the station window is laid out: the firmware at the top, a grid of
 // tiles, and the panel with the scan field, Start, the counters and the
-// latest downloads. Only the scan field and a failed tile's Restart button
-// take the focus.
+// latest downloads. Only the scan field and the Retry and Reject buttons of a
+// tile that holds a failed board take the focus.
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -103,7 +103,11 @@ QWidget* StationWindow::BuildTiles() {
     auto* tile = new SlotTile(index + 1, slotSetups_[static_cast<std::size_t>(index)], area);
     tile->onRestart = [this, slot = index + 1] {
       scan_->setFocus();
-      StartRound(slots_.at(static_cast<std::size_t>(slot - 1)).board, {slot});
+      if (!runner_->RoundRunning()) runner_->Retry({slot});
+    };
+    tile->onReject = [this, slot = index + 1] {
+      scan_->setFocus();
+      if (!runner_->RoundRunning()) runner_->Reject({slot});
     };
     tile->SetProgrammer(slotSetups_[static_cast<std::size_t>(index)].port, {});
     grid->addWidget(tile, index / columns, index % columns);
@@ -127,6 +131,10 @@ QWidget* StationWindow::BuildSidePanel() {
   scan_->setFocusPolicy(Qt::StrongFocus);
   scan_->onStart = [this] { PressStart(); };
   scan_->onEscapeEmpty = [this] {
+    if (setup_.boardsPerSlot) {
+      runner_->TakeBack();
+      return;
+    }
     parkedBoard_.clear();
     ShowNextLabel();
   };
@@ -148,7 +156,7 @@ QWidget* StationWindow::BuildSidePanel() {
   connect(start_, &QPushButton::clicked, this, [this] { PressStart(); });
   column->addWidget(start_);
 
-  auto* keys = new QLabel("Space, Return or F5 press Start", panel);
+  auto* keys = new QLabel("Space, Return or F5 press Start; F8 rejects the held boards", panel);
   keys->setObjectName("keys");
   keys->setAlignment(Qt::AlignHCenter);
   keys->setWordWrap(true);

@@ -5,6 +5,7 @@
 // says why and catches up later.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/StationEvents.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -31,14 +33,21 @@ class CentralStation : public ::testing::Test {
               0);
   }
 
-  // A station of two virtual programmers, named in its station file.
-  std::string StationFile(const std::string& station, const std::string& database) {
+  // A station of two virtual programmers, named in its station file. The
+  // station reaches each by a name of its own, which goes with it when it is
+  // pulled: its /dev/pts/N may soon be another test's programmer.
+  std::string StationFile(const std::string& station, const std::string& database,
+                          const std::string& sections = {}) {
     std::string text = "[station]\nfirmware = " + firmware + "\nlog = " + station +
                        ".jsonl\nstation = " + station + "\n";
     if (!database.empty()) text += "database = " + database + "\n";
-    for (int slot = 0; slot < 2; ++slot) {
-      sims.push_back(std::make_unique<SimProcess>(QZ20_SIM, QStringList{"--idle-timeout", "60"}));
-      text += "[slot]\nport = " + sims.back()->Device() + "\n";
+    text += sections;
+    for (int slot = 1; slot <= 2; ++slot) {
+      const std::string link =
+          (dir.Path() / (station + "-programmer-" + std::to_string(slot))).string();
+      sims.push_back(std::make_unique<SimProcess>(
+          QZ20_SIM, QStringList{"--idle-timeout", "60", "--link", Q(link)}));
+      text += "[slot]\nport = " + link + "\n";
     }
     return dir.Write(station + ".ini", text);
   }
@@ -149,10 +158,25 @@ TEST_F(CentralStation, AWrongPasswordOrAnUnreachableServerIsSaidAndTheStationFla
 
 TEST_F(CentralStation, TheReportOverTheDatabaseIsTheReportOfTheLogForTheSameRecords) {
   const std::string address = InitCentralDatabase(QZ20_CLI);
-  const std::string config = StationFile("line7", address);
+  // Each board is given its own value, which the report shows.
+  const std::string config =
+      StationFile("line7", address,
+                  "[unit]\naddress = 0xC010\nformat = u32be\nsource = counter\nfirst = 1000\n"
+                  "ledger = line7.ledger\n");
   sims.front()->Finish(true);  // a pulled programmer: its slot fails
-  const ProgramRun run = Station(config, "SN-1\nSN-2\n");
-  EXPECT_EQ(run.exitCode, 4) << run.err;
+  // The first round's failed board is rejected, the second's stays held.
+  QProcess line7;
+  ProgramSetup setup;
+  setup.keepInputOpen = true;
+  StartProgram(line7, QZ20_CLI, {"station", "--json", "--repeat", "--config", Q(config)}, setup);
+  std::vector<QJsonObject> events;
+  line7.write("SN-1\n");
+  EXPECT_EQ(NextJsonEvent(line7, "round_ended", events, kProgramBoundMs)["failed"], 1);
+  line7.write("reject\n");
+  NextJsonEvent(line7, "board_rejected", events, kProgramBoundMs);
+  line7.write("SN-2\n");
+  EXPECT_EQ(NextJsonEvent(line7, "round_ended", events, kProgramBoundMs)["failed"], 1);
+  EXPECT_EQ(EndStationInput(line7, events, kProgramBoundMs), 4);
   // Another station's records in the same database, and a filter that leaves
   // them out.
   const ProgramRun other = Station(StationFile("line8", address), "SN-9\n");
@@ -168,7 +192,18 @@ TEST_F(CentralStation, TheReportOverTheDatabaseIsTheReportOfTheLogForTheSameReco
   };
   const QJsonObject local = report({Q(Log("line7"))});
   EXPECT_EQ(local["failed"], 2) << QJsonDocument(local).toJson().toStdString();
+  const QJsonObject shift = local["shift"].toObject();
+  EXPECT_EQ(shift["sent"], 2);
+  EXPECT_EQ(shift["rejected"], 1);
+  EXPECT_EQ(shift["held"], 1);
   EXPECT_EQ(report({"--database", Q(address), "--station", "line7"}), local);
+  const QJsonObject boards = report({Q(Log("line7")), "--boards"});
+  const QJsonArray listed = boards["shift"].toObject()["boards"].toArray();
+  ASSERT_EQ(listed.size(), 2);  // a round's label goes to each of its boards
+  for (const QJsonValue board : listed) {
+    EXPECT_TRUE(board["unit"].isString()) << QJsonDocument(board.toObject()).toJson().toStdString();
+  }
+  EXPECT_EQ(report({"--database", Q(address), "--station", "line7", "--boards"}), boards);
   EXPECT_EQ(report({"--database", Q(address), "--station", "line7", "--since", "2000-01-01",
                     "--until", "2999-01-01T00:00"}),
             local);
