@@ -310,23 +310,41 @@ TEST_F(CliUnit, AFailedBoardsValueIsSkippedOrReused) {
   MakeFirmware("-generate 0x8000 0x8400 -random");
   for (const std::string onFail : {"skip", "reuse"}) {
     SCOPED_TRACE(onFail);
-    std::filesystem::remove(Path("units.ledger"));
     const std::string station = StationFile(
         "address = 0x8300\nformat = u32le\nsource = counter\nfirst = 1000\non_fail = " + onFail +
         "\n");
-    RemoveProgrammers();
-    AddSim();
-    AddSim({"--hangup-after", "300"});
-    QProcess run;
-    Start(run, QStringList{"--config", Q(station)} + Ports());
-    run.write("B1\n");
-    NextEvent(run, "round_ended");
-    // Slot 2 holds its failed board until the operator rejects it.
-    run.write("reject\n");
-    NextEvent(run, "board_rejected");
-    run.write("B2\n");
-    NextEvent(run, "round_ended");
-    EXPECT_EQ(EndInput(run), 4);
+    // Slot 2's programmer must fail its board mid-download. Starved of the
+    // processor, it may answer "V" too late instead, and then no byte of the
+    // board's stream went out and its value is unused, not failed: the run is
+    // made again then (at most three times).
+    for (int attempt = 1;; ++attempt) {
+      std::filesystem::remove(Path("units.ledger"));
+      events.clear();
+      RemoveProgrammers();
+      AddSim();
+      AddSim({"--hangup-after", "300"});
+      QProcess run;
+      Start(run, QStringList{"--config", Q(station)} + Ports());
+      run.write("B1\n");
+      NextEvent(run, "round_ended");
+      // Slot 2 holds its failed board until the operator rejects it.
+      run.write("reject\n");
+      NextEvent(run, "board_rejected");
+      run.write("B2\n");
+      NextEvent(run, "round_ended");
+      EXPECT_EQ(EndInput(run), 4);
+      std::string slotTwoFirst;
+      for (const QJsonObject& event : events) {
+        if (event["event"] == "slot_ended" && event["slot"] == 2) {
+          slotTwoFirst = S(event["result"]);
+          break;
+        }
+      }
+      if (slotTwoFirst == "write_failed" || attempt == 3) {
+        ASSERT_EQ(slotTwoFirst, "write_failed");
+        break;
+      }
+    }
     std::vector<std::string> slotOne;
     for (const QJsonObject& event : events) {
       if (event["event"] == "slot_ended" && event["slot"] == 1) slotOne.push_back(S(event["unit"]));
