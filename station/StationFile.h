@@ -20,6 +20,9 @@ struct StationSetup {
   std::string expectedSha256;  // lower-case hex; empty: any file
   std::string log;             // empty: the default log
   bool strict = false;         // refuse a file whose load reports anything left out
+  // How the station window shows it; the command line's station ignores them.
+  bool fullscreen = false;
+  int columns = 0;  // of the window's grid of tiles; 0: the grid that fills the screen best
 };
 
 struct StationFileRead {
@@ -35,6 +38,8 @@ struct StationFileRead {
 //   sha256   = 3b5d...            (optional: refuse any other file)
 //   log      = /var/log/qz20/line3.jsonl
 //   strict   = yes
+//   fullscreen = yes              (optional: the window fills the screen)
+//   columns  = 4                  (optional: the window's tiles in 4 columns)
 //
 //   [slot]
 //   name = Fixture A

@@ -37,6 +37,7 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
   }
   if (!options.log.empty()) setup.log = options.log;
   setup.strict = setup.strict || options.strict;
+  setup.fullscreen = setup.fullscreen || options.fullscreen;
   if (setup.firmware.empty()) {
     return {std::nullopt, "no firmware: give FILE.mot, or firmware = in the station file"};
   }

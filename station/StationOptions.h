@@ -18,7 +18,8 @@ struct StationOptions {
   int rounds = 0;  // with repeat: stop after this many rounds; 0 for no limit
   bool json = false;
   std::string log;
-  std::string board;  // the label of the first round
+  std::string board;        // the label of the first round
+  bool fullscreen = false;  // the station window fills the screen
 };
 
 struct ResolvedStation {

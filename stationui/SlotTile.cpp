@@ -1,62 +1,61 @@
 #include "stationui/SlotTile.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 #include "stationui/ElidedLabel.h"
 #include "stationui/FittedWord.h"
+#include "stationui/OperatorText.h"
 #include "stationui/ReasonLine.h"
+#include "stationui/TileFonts.h"
 
 namespace {
 
-// The lines of a tile are a tenth of its height and an eighteenth of its
-// width, within these bounds: sixteen tiles at 150 % on 1366x768 get the
-// smallest.
-constexpr int kSmallestTextPixels = 10;
-constexpr int kLargestTextPixels = 14;
-
 struct WordLook {
-  const char* word;
+  QString word;
   QColor text;
   QColor band;
 };
 
-WordLook LookOf(SlotState state) {
+}  // namespace
+
+// The words stand for the state, so they are the operator's language too.
+static WordLook LookOf(SlotState state) {
   switch (state) {
     case SlotState::Waiting:
-      return {"WAITING", QColor(85, 85, 85), QColor(228, 228, 228)};
+      return {SlotTile::tr("WAITING"), QColor(85, 85, 85), QColor(228, 228, 228)};
     case SlotState::Identifying:
-      return {"IDENTIFYING", QColor(60, 50, 0), QColor(255, 240, 190)};
+      return {SlotTile::tr("IDENTIFYING"), QColor(60, 50, 0), QColor(255, 240, 190)};
     case SlotState::Ready:
-      return {"READY", QColor(60, 50, 0), QColor(255, 240, 190)};
+      return {SlotTile::tr("READY"), QColor(60, 50, 0), QColor(255, 240, 190)};
     case SlotState::Sending:
-      return {"SENDING", QColor(13, 60, 120), QColor(214, 230, 250)};
+      return {SlotTile::tr("SENDING"), QColor(13, 60, 120), QColor(214, 230, 250)};
     case SlotState::Sent:
-      return {"SENT", Qt::white, QColor(27, 122, 47)};
+      return {SlotTile::tr("SENT"), Qt::white, QColor(27, 122, 47)};
     case SlotState::Failed:
       break;
   }
-  return {"FAILED", Qt::white, QColor(183, 28, 28)};
+  return {SlotTile::tr("FAILED"), Qt::white, QColor(183, 28, 28)};
 }
 
-QString DisplayName(int number, const SlotSetup& setup) {
+static QString DisplayName(int number, const SlotSetup& setup) {
   const std::string plain = "slot " + std::to_string(number);
-  return setup.name == plain ? "Slot " + QString::number(number)
+  return setup.name == plain ? SlotTile::tr("Slot %1").arg(number)
                              : QString::number(number) + " · " + QString::fromStdString(setup.name);
 }
 
-QString TimeLeft(std::int64_t milliseconds) {
+static QString TimeLeft(std::int64_t milliseconds) {
   const std::int64_t seconds = (milliseconds + 999) / 1000;
-  return QString("%1:%2 left").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
+  return SlotTile::tr("%1:%2 left").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
 }
 
-QString Seconds(std::int64_t milliseconds) {
-  return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1) + " s";
+static QString Seconds(std::int64_t milliseconds) {
+  return SlotTile::tr("%1 s").arg(static_cast<double>(milliseconds) / 1000.0, 0, 'f', 1);
 }
-
-}  // namespace
 
 SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
     : QFrame(parent), number_(number), setup_(setup) {
@@ -70,26 +69,37 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   name_ = new ElidedLabel(Qt::ElideRight, Qt::AlignLeft, this);
   name_->setObjectName("name");
   name_->SetText(DisplayName(number, setup));
-  counts_ = new ElidedLabel(Qt::ElideLeft, Qt::AlignRight, this);
+  // The end of a label tells boards apart: its start gives way.
+  board_ = new ElidedLabel(Qt::ElideLeft, Qt::AlignRight, this);
+  board_->setObjectName("board");
+  board_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  counts_ = new ElidedLabel(Qt::ElideLeft, Qt::AlignLeft, this);
   counts_->setObjectName("counts");
   counts_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // A long port name (/dev/serial/by-path/...) gives way before the serial number.
-  port_ = new ElidedLabel(Qt::ElideLeft, Qt::AlignLeft, this);
+  port_ = new ElidedLabel(Qt::ElideLeft, Qt::AlignRight, this);
   port_->setObjectName("port");
   port_->SetColour(QColor(70, 70, 70));
   serial_ = new ElidedLabel(Qt::ElideRight, Qt::AlignRight, this);
   serial_->setObjectName("serial");
   serial_->SetColour(QColor(70, 70, 70));
-  serial_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   word_ = new FittedWord(this);
   word_->setObjectName("word");
-  // The middle gives way: the start says what failed, the end the system's reason.
-  reason_ = new ElidedLabel(Qt::ElideMiddle, Qt::AlignLeft, this);
+  // Whole, on as many lines as it takes: the next step is in its last words.
+  reason_ = new QLabel(this);
   reason_->setObjectName("reason");
-  restart_ = new QPushButton("Restart", this);
+  reason_->setWordWrap(true);
+  reason_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  reason_->setTextFormat(Qt::PlainText);
+  restart_ = new QPushButton(tr("Restart"), this);
   restart_->setObjectName("restart");
-  restart_->setAccessibleName("Restart slot " + QString::number(number));
-  restart_->setToolTip("Start this slot alone again, on the same board");
+  restart_->setAccessibleName(tr("Restart slot %1").arg(number));
+  restart_->setToolTip(tr("Start this slot alone again, on the same board"));
+  // Seen from the line, not only by the cursor: a thick frame when focused.
+  restart_->setStyleSheet(
+      "QPushButton { border: 2px solid #8a8a8a; margin: 1px; border-radius: 4px;"
+      " background: #f2f2f2; padding: 0px 8px; }"
+      "QPushButton:focus { border: 3px solid #0a4fd6; margin: 0px; background: #dce8ff; }");
   // Reached with Tab, never by a click: the scan field keeps the focus.
   restart_->setFocusPolicy(Qt::TabFocus);
   restart_->setAutoDefault(false);
@@ -102,27 +112,43 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   progress_->setRange(0, 100);
   progress_->setFocusPolicy(Qt::NoFocus);
 
-  // Rows of their own, so that a wide counter never narrows the port.
-  const auto row = [](QWidget* left, QWidget* right) {
+  // What is read from afar stands first and largest: the name and the
+  // board, the counters, the word; the port and the serial number are for
+  // whoever stands at the tile, and give way first.
+  // Gaps in the screen's pixels, as the text's floors are: at 150 % the
+  // text needs every pixel of a tile of sixteen.
+  const auto gap = [ratio = devicePixelRatioF()](int pixels) {
+    return static_cast<int>(std::ceil(pixels / ratio - 0.01));
+  };
+  // The first of a row takes what the others leave.
+  const auto row = [&gap](std::initializer_list<QWidget*> widgets) {
     auto* line = new QHBoxLayout;
-    line->setSpacing(4);
-    line->addWidget(left, 1);
-    line->addWidget(right);
+    line->setSpacing(gap(6));
+    int stretch = 1;
+    for (QWidget* widget : widgets) {
+      line->addWidget(widget, stretch);
+      stretch = 0;
+    }
     return line;
   };
   auto* rows = new QVBoxLayout(this);
-  rows->setContentsMargins(4, 3, 4, 4);
-  rows->setSpacing(2);
-  rows->addLayout(row(name_, counts_));
-  rows->addLayout(row(port_, serial_));
-  rows->addWidget(word_, 1);
-  rows->addLayout(row(reason_, restart_));
+  rows->setContentsMargins(gap(5), 1, gap(5), 1);
+  rows->setSpacing(0);
+  rows->addLayout(row({name_, board_}));
+  rows->addLayout(row({counts_, port_, serial_}));
+  // The counters stay whole; the port and the serial number give way.
+  name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  counts_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  auto* band = row({word_, restart_});
+  band->setAlignment(restart_, Qt::AlignVCenter);
+  rows->addLayout(band, 1);
+  rows->addWidget(reason_);
   rows->addWidget(progress_);
 
   SetProgrammer(setup.port, {});
   SetCounts(0, 0);
   ShowWord(SlotState::Waiting);
-  reason_->SetText("No round yet");
+  reason_->setText(tr("No round yet"));
   ShowProgress(0, -1);
   FitText();
 }
@@ -133,20 +159,19 @@ void SlotTile::SetProgrammer(const std::string& device, const std::string& usbSe
   if (!device.empty() && device != setup_.port) {
     port_->setToolTip(port + " → " + QString::fromStdString(device));
   }
-  serial_->SetText(usbSerial.empty() ? "no serial" : "serial " + QString::fromStdString(usbSerial));
+  serial_->SetText(usbSerial.empty() ? tr("no serial")
+                                     : tr("serial %1").arg(QString::fromStdString(usbSerial)));
   serial_->setToolTip(usbSerial.empty()
-                          ? "The system knows no USB serial number for this programmer"
-                          : "The programmer's USB serial number");
+                          ? tr("The system knows no USB serial number for this programmer")
+                          : tr("The programmer's USB serial number"));
 }
 
 void SlotTile::StartRound(int round, const std::string& board) {
   failed_ = false;
   working_ = true;
-  board_ = board;
   ShowWord(SlotState::Identifying);
-  reason_->SetColour(palette().color(QPalette::WindowText));
-  reason_->SetText("Round " + QString::number(round) +
-                   (board.empty() ? "" : ", board " + QString::fromStdString(board)));
+  board_->SetText(board.empty() ? QString() : QString::fromStdString(board));
+  ShowReason(tr("Round %1").arg(round), {}, false);
   ShowProgress(0, -1);
 }
 
@@ -162,33 +187,47 @@ void SlotTile::ShowWord(SlotState state) {
 }
 
 void SlotTile::ShowProgress(int percent, std::int64_t millisecondsLeft) {
+  progress_->show();
   progress_->setValue(percent);
-  progress_->setFormat(millisecondsLeft < 0 ? "%p %" : "%p % · " + TimeLeft(millisecondsLeft));
+  progress_->setFormat(millisecondsLeft < 0 ? QStringLiteral("%p %")
+                                            : "%p % · " + TimeLeft(millisecondsLeft));
 }
 
 void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
   failed_ = !outcome.Sent();
   working_ = false;
   ShowWord(outcome.Sent() ? SlotState::Sent : SlotState::Failed);
+  const QString operatorText = OperatorText::Of(outcome);
   if (outcome.Sent()) {
     progress_->setValue(100);
-    progress_->setFormat("%p %");
-    reason_->SetColour(palette().color(QPalette::WindowText));
-    reason_->SetText(
-        (board_.empty() ? QString() : "Board " + QString::fromStdString(board_) + ", ") +
-        QString::number(outcome.bytes) + " bytes in " + Seconds(outcome.durationMs));
+    progress_->setFormat(QStringLiteral("%p %"));
+    const QString sent = tr("%1 bytes in %2").arg(outcome.bytes).arg(Seconds(outcome.durationMs));
+    ShowReason(operatorText.isEmpty() ? sent : operatorText, QString::fromStdString(outcome.reason),
+               !operatorText.isEmpty());
     return;
   }
-  progress_->setFormat("stopped at %p %");
-  reason_->SetColour(QColor(140, 0, 0));
+  progress_->setFormat(tr("stopped at %p %"));
+  // The reason needs the room more: how far it got is in the log.
+  progress_->hide();
+  // The technical account, for whoever looks closer; the log holds it too.
   const QString line = QString::fromStdString(
       ReasonLine(ResultWord(outcome.result), outcome.reason, setup_.port, outcome.writes));
-  reason_->SetText(line);
-  if (!outcome.reason.empty()) reason_->setToolTip(QString::fromStdString(outcome.reason));
+  ShowReason(operatorText,
+             outcome.reason.empty() ? line : line + "\n\n" + QString::fromStdString(outcome.reason),
+             true);
+}
+
+void SlotTile::ShowReason(const QString& text, const QString& technical, bool failure) {
+  QPalette colours = reason_->palette();
+  colours.setColor(QPalette::WindowText,
+                   failure ? QColor(140, 0, 0) : palette().color(QPalette::WindowText));
+  reason_->setPalette(colours);
+  reason_->setText(text);
+  reason_->setToolTip(technical);
 }
 
 void SlotTile::SetCounts(std::int64_t sent, std::int64_t failed) {
-  counts_->SetText(QString::number(sent) + " sent · " + QString::number(failed) + " failed");
+  counts_->SetText(tr("%1 sent · %2 failed").arg(sent).arg(failed));
 }
 
 void SlotTile::SetRestartUsable(bool usable) {
@@ -198,7 +237,7 @@ void SlotTile::SetRestartUsable(bool usable) {
 
 QSize SlotTile::minimumSizeHint() const {
   // What the smallest text needs; larger text comes with a larger tile.
-  return {150, 88};
+  return {180, 150};
 }
 
 void SlotTile::resizeEvent(QResizeEvent* event) {
@@ -207,19 +246,26 @@ void SlotTile::resizeEvent(QResizeEvent* event) {
 }
 
 void SlotTile::FitText() {
-  const int pixels =
-      std::clamp(std::min(height() / 10, width() / 18), kSmallestTextPixels, kLargestTextPixels);
-  if (pixels == textPixels_) return;
-  textPixels_ = pixels;
-  QFont text = font();
-  text.setPixelSize(pixels);
-  for (QWidget* line :
-       std::initializer_list<QWidget*>{counts_, port_, serial_, reason_, restart_, progress_}) {
-    line->setFont(text);
+  const double ratio = devicePixelRatioF();
+  if (size() == fittedSize_ && ratio == fittedRatio_) return;
+  fittedSize_ = size();
+  fittedRatio_ = ratio;
+  const TileFonts sizes = TileFontsFor(width(), height(), ratio);
+  const auto sized = [this](int pixels, bool bold) {
+    QFont text = font();
+    text.setPixelSize(pixels);
+    text.setBold(bold);
+    return text;
+  };
+  name_->setFont(sized(sizes.name, true));
+  board_->setFont(sized(sizes.name, false));
+  reason_->setFont(sized(sizes.reason, false));
+  counts_->setFont(sized(sizes.counts, false));
+  restart_->setFont(sized(sizes.counts, true));
+  for (QWidget* line : std::initializer_list<QWidget*>{port_, serial_, progress_}) {
+    line->setFont(sized(sizes.detail, false));
   }
-  QFont bold = text;
-  bold.setBold(true);
-  name_->setFont(bold);
-  progress_->setFixedHeight(pixels + 4);
-  restart_->setFixedHeight(pixels + 6);
+  progress_->setFixedHeight(sizes.detail + 6);
+  // Its text and a frame that shows the focus, no more: the reason needs the room.
+  restart_->setFixedHeight(sizes.counts + 8);
 }

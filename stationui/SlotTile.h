@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <cstdint>
 #include <functional>
@@ -10,15 +11,19 @@
 
 class ElidedLabel;
 class FittedWord;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// One slot of the station on the screen: its name, port and programmer, its
-// state as a word (the result, SENT or FAILED, once its round is over), the
-// reason in one line, the progress with the time left, its counters, and the
-// button that starts it alone after a failure. Its text shrinks and grows
-// with the tile, so that one to sixteen tiles fit the screen.
+// One slot of the station on the screen: its name and board label, port and
+// programmer, its state as a word (the result, SENT or FAILED, once its round
+// is over), what happened and the next step, whole on as many lines as it
+// takes, the progress with the time left, its counters, and the button that
+// starts it alone after a failure. Its text grows with the tile and never
+// goes below what reads from two metres.
 class SlotTile : public QFrame {
+  Q_DECLARE_TR_FUNCTIONS(SlotTile)
+
  public:
   SlotTile(int number, const SlotSetup& setup, QWidget* parent = nullptr);
 
@@ -47,19 +52,22 @@ class SlotTile : public QFrame {
  private:
   void FitText();
   void ShowWord(SlotState state);
+  // The line under the word, and the technical account in its tooltip.
+  void ShowReason(const QString& text, const QString& technical, bool failure);
 
   int number_;
   SlotSetup setup_;
-  std::string board_;  // the label of the slot's last round
   ElidedLabel* name_ = nullptr;
+  ElidedLabel* board_ = nullptr;
   ElidedLabel* counts_ = nullptr;
   ElidedLabel* port_ = nullptr;
   ElidedLabel* serial_ = nullptr;
   FittedWord* word_ = nullptr;
-  ElidedLabel* reason_ = nullptr;
+  QLabel* reason_ = nullptr;
   QPushButton* restart_ = nullptr;
   QProgressBar* progress_ = nullptr;
   bool failed_ = false;
   bool working_ = false;
-  int textPixels_ = 0;
+  QSize fittedSize_;
+  double fittedRatio_ = 0;
 };

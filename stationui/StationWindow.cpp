@@ -22,6 +22,7 @@
 #include "stationui/ScanField.h"
 #include "stationui/SlotTile.h"
 #include "stationui/StopRoundQuestion.h"
+#include "stationui/TileGrid.h"
 
 namespace {
 
@@ -50,20 +51,22 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
       log_(std::move(startup.log)),
       slotSetups_(startup.slots),
       options_(options),
+      setup_(startup.setup),
       idealMilliseconds_(IdealMilliseconds(*firmware_)),
       parkedBoard_(options.board) {
   setObjectName("stationWindow");
-  setWindowTitle("qz20 station · " + Q(std::filesystem::path(firmware_->path).filename().string()));
+  setWindowTitle(
+      tr("qz20 station · %1").arg(Q(std::filesystem::path(firmware_->path).filename().string())));
   if (options_.json) {
     printer_ = std::make_unique<StationPrinter>(StationPrinter::Mode::Json, slotSetups_, std::cout,
                                                 std::cerr);
   }
 
   auto* body = new QHBoxLayout;
-  body->addWidget(BuildTiles(), 3);
-  body->addWidget(BuildSidePanel(), 1);
+  body->addWidget(BuildTiles(), 1);
+  body->addWidget(BuildSidePanel());
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(8, 6, 8, 8);
+  outer->setContentsMargins(ScreenPixels(8), ScreenPixels(6), ScreenPixels(8), ScreenPixels(8));
   outer->addWidget(BuildFirmwareBar());
   outer->addLayout(body, 1);
 
@@ -84,8 +87,16 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
   ShowNextLabel();
   ShowRecentDownloads();
   SetControlsForRound(false);
-  status_->setText("Put the boards in and press Start.");
+  status_->setText(tr("Put the boards in and press Start."));
   scan_->setFocus();
+}
+
+void StationWindow::ShowOnScreen() {
+  if (setup_.fullscreen) {
+    showFullScreen();
+  } else {
+    showMaximized();
+  }
 }
 
 StationWindow::~StationWindow() = default;
@@ -137,9 +148,11 @@ void StationWindow::OnRoundStarted(int round, const std::vector<int>& slots,
     view.tile->StartRound(round, board);
   }
   SetControlsForRound(true);
-  status_->setText("Round " + QString::number(round) + " running on " +
-                   QString::number(slots.size()) + (slots.size() == 1 ? " slot" : " slots") +
-                   (board.empty() ? "" : ", board " + Q(board)) + ".");
+  QString running = slots.size() == 1
+                        ? tr("Round %1 running on one slot.").arg(round)
+                        : tr("Round %1 running on %2 slots.").arg(round).arg(slots.size());
+  if (!board.empty()) running += " " + tr("Board %1.").arg(Q(board));
+  SetStatus(running, false);
   if (printer_) printer_->RoundStarted(round, slots, board);
 }
 
@@ -170,11 +183,15 @@ void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
   (outcome.Sent() ? view.sent : view.failed) += 1;
   if (!outcome.OnRecord()) {
-    std::cerr << "Not on record: " << DescribeUnrecorded(Tally().NotOnRecord().back()) << '\n';
+    std::cerr << tr("Not on record: %1")
+                     .arg(Q(DescribeUnrecorded(Tally().NotOnRecord().back())))
+                     .toStdString()
+              << '\n';
   }
   view.tile->ShowOutcome(outcome);
   view.tile->SetCounts(view.sent, view.failed);
   view.tile->SetRestartUsable(false);
+  if (stopQuestion_ != nullptr) stopQuestion_->SetSlotsWorking(SlotsWorking());
   ShowTotals();
   recentRefresh_.start();
   if (printer_) printer_->SlotEnded(slot, outcome);
@@ -184,25 +201,52 @@ void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outc
   if (printer_) printer_->RoundEnded(round, outcomes);
   SetControlsForRound(false);
   ShowRecentDownloads();
+  // Nothing is left to stop: a question asked during the round goes.
+  if (stopQuestion_ != nullptr) stopQuestion_->RoundEnded();
 
-  QString text = "Round " + QString::number(round) + " over";
-  if (const std::size_t unrecorded = Tally().NotOnRecord().size(); unrecorded > 0) {
-    text += " (" + QString::number(unrecorded) + (unrecorded == 1 ? " board is" : " boards are") +
-            " not on record: the log failed)";
+  int failed = 0;
+  for (const SlotOutcome& outcome : outcomes) failed += outcome.Sent() ? 0 : 1;
+  // Never "fine" while a tile says FAILED.
+  QString text = failed == 0 ? tr("Round %1 over: every board sent.").arg(round)
+                             : tr("Round %1 over: %2 of %3 boards FAILED; each red tile says what "
+                                  "to do.")
+                                   .arg(round)
+                                   .arg(failed)
+                                   .arg(outcomes.size());
+  const std::size_t unrecorded = Tally().NotOnRecord().size();
+  if (unrecorded > 0) {
+    text += " " + tr("Boards not on record, the log failed: %1.").arg(unrecorded);
   }
+  const bool trouble = failed > 0 || unrecorded > 0;
   if (runner_->Ending()) {
-    status_->setText(text + "; closing.");
+    SetStatus(text + " " + tr("Closing."), trouble);
     close();
     return;
   }
   if (!runner_->TakesRounds()) {
-    status_->setText(text + ". " + QString::number(options_.rounds) +
-                     (options_.rounds == 1 ? " round" : " rounds") +
-                     " done, as asked: close the window.");
+    SetStatus(text + " " + tr("Rounds done, as asked: %1. Close the window.").arg(options_.rounds),
+              trouble);
     return;
   }
   // The programmers plugged in again during the round start theirs next.
-  status_->setText(text + ". Put in the next boards and press Start.");
+  SetStatus(
+      text + " " +
+          (failed == 0 ? tr("Put in the next boards and press Start.") : tr("Then press Start.")),
+      trouble);
+}
+
+void StationWindow::SetStatus(const QString& text, bool trouble) {
+  status_->setText(text);
+  QPalette colours = status_->palette();
+  colours.setColor(QPalette::WindowText,
+                   trouble ? QColor(160, 0, 0) : palette().color(QPalette::WindowText));
+  status_->setPalette(colours);
+}
+
+int StationWindow::SlotsWorking() const {
+  int working = 0;
+  for (const SlotView& view : slots_) working += view.tile->Working() ? 1 : 0;
+  return working;
 }
 
 void StationWindow::ShowTotals() {
@@ -212,13 +256,12 @@ void StationWindow::ShowTotals() {
     sent += view.sent;
     failed += view.failed;
   }
-  totals_->setText("Since start: " + QString::number(sent) + " sent, " + QString::number(failed) +
-                   " failed");
+  totals_->setText(tr("Since start: %1 sent, %2 failed").arg(sent).arg(failed));
 }
 
 void StationWindow::ShowNextLabel() {
-  nextLabel_->SetText(parkedBoard_.empty() ? "Next round: no label"
-                                           : "Next round: board " + Q(parkedBoard_));
+  nextLabel_->SetText(parkedBoard_.empty() ? tr("Next round: no label")
+                                           : tr("Next round: board %1").arg(Q(parkedBoard_)));
 }
 
 void StationWindow::ShowRecentDownloads() {
@@ -257,8 +300,8 @@ void StationWindow::Interrupt(int signal) {
       break;
     case RoundRunner::SignalEffect::EndAfterRound:
       SetControlsForRound(true);
-      status_->setText(
-          "Closing once this round has ended; the same signal again stops it at once.");
+      SetStatus(tr("Closing once this round has ended; the same signal again stops it at once."),
+                false);
       break;
     case RoundRunner::SignalEffect::StopNow:
       break;
@@ -270,9 +313,13 @@ void StationWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  int working = 0;
-  for (const SlotView& view : slots_) working += view.tile->Working() ? 1 : 0;
-  if (!AskToStopRound(this, working)) {
+  StopRoundQuestion question(this, SlotsWorking());
+  stopQuestion_ = &question;
+  const bool stop = question.Ask();
+  stopQuestion_ = nullptr;
+  // A round that ended while the question was asked has nothing left to
+  // stop, and the window stays: closing it is asked again.
+  if (!stop || !runner_->RoundRunning()) {
     event->ignore();
     activateWindow();
     scan_->setFocus();
