@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -92,9 +93,13 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
 }
 
 void StationWindow::ShowOnScreen() {
+  // The whole screen even where no window manager would carry out the
+  // request, as on a line's kiosk.
   if (setup_.fullscreen) {
+    setGeometry(screen()->geometry());
     showFullScreen();
   } else {
+    setGeometry(screen()->availableGeometry());
     showMaximized();
   }
 }
@@ -208,11 +213,14 @@ void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outc
   for (const SlotOutcome& outcome : outcomes) failed += outcome.Sent() ? 0 : 1;
   // Never "fine" while a tile says FAILED.
   QString text = failed == 0 ? tr("Round %1 over: every board sent.").arg(round)
-                             : tr("Round %1 over: %2 of %3 boards FAILED; each red tile says what "
-                                  "to do.")
-                                   .arg(round)
-                                   .arg(failed)
-                                   .arg(outcomes.size());
+                 : failed == 1
+                     ? tr("Round %1 over: 1 of %2 boards FAILED; its red tile says what to do.")
+                           .arg(round)
+                           .arg(outcomes.size())
+                     : tr("Round %1 over: %2 of %3 boards FAILED; each red tile says what to do.")
+                           .arg(round)
+                           .arg(failed)
+                           .arg(outcomes.size());
   const std::size_t unrecorded = Tally().NotOnRecord().size();
   if (unrecorded > 0) {
     text += " " + tr("Boards not on record, the log failed: %1.").arg(unrecorded);

@@ -454,7 +454,7 @@ void ExpectItalian() {
   tile.show();
   EXPECT_EQ(tile.findChild<FittedWord*>("word")->Word(), "IN ATTESA");
   EXPECT_EQ(tile.findChild<ElidedLabel*>("name")->Text(), "Posto 2");
-  EXPECT_EQ(tile.findChild<ElidedLabel*>("counts")->Text(), "0 inviate · 0 fallite");
+  EXPECT_EQ(tile.findChild<ElidedLabel*>("counts")->Text(), "inviate 0 · fallite 0");
   tile.ShowOutcome(
       {{DownloadResult::NoProgrammer, "no programmer answered \"V\" on /dev/ttyUSB1"}});
   EXPECT_EQ(tile.findChild<FittedWord*>("word")->Word(), "FALLITO");
@@ -532,7 +532,12 @@ TEST_F(StationScreenTest, ItalianRoundWithAPulledProgrammer) {
       "Il programmatore ha smesso di ricevere: controlla che sia collegato, poi riscansiona la "
       "scheda");
   const QString status = Find<QLabel>(window.get(), "status")->text();
-  EXPECT_TRUE(status.startsWith("Ciclo 1 finito: 1 schede su 8 FALLITE")) << status.toStdString();
+  EXPECT_TRUE(status.startsWith("Ciclo 1 finito: 1 scheda su 8 FALLITA")) << status.toStdString();
+  // The whole screen, the failure's text whole on its tile.
+  EXPECT_NEAR(window->width() * window->devicePixelRatioF(), 1366, 1);
+  EXPECT_NEAR(window->height() * window->devicePixelRatioF(), 768, 1);
+  auto* reason = Find<QLabel>(Tile(6), "reason");
+  EXPECT_LE(reason->heightForWidth(reason->width()), reason->height());
   for (const QJsonObject& end : EndRecords()) {
     EXPECT_EQ(end["result"].toString(), end["slot"].toInt() == 6 ? "write_failed" : "sent");
   }

@@ -240,7 +240,7 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
       << technical.toStdString();
   EXPECT_TRUE(technical.contains(link + " (COM1)"));
   EXPECT_EQ(Find<QLabel>(window.get(), "status")->text(),
-            "Round 1 over: 1 of 4 boards FAILED; each red tile says what to do. Then press Start.");
+            "Round 1 over: 1 of 4 boards FAILED; its red tile says what to do. Then press Start.");
   EXPECT_LT(Find<QProgressBar>(Tile(2), "progress")->value(), 100);
   EXPECT_EQ(Line(2, "counts"), "0 sent · 1 failed");
   EXPECT_TRUE(Restart(2)->isVisible() && Restart(2)->isEnabled());

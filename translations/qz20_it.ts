@@ -185,7 +185,7 @@
     </message>
     <message>
         <source>%1 sent · %2 failed</source>
-        <translation>%1 inviate · %2 fallite</translation>
+        <translation>inviate %1 · fallite %2</translation>
     </message>
 </context>
 <context>
@@ -271,7 +271,7 @@
     </message>
     <message>
         <source>Since start: %1 sent, %2 failed</source>
-        <translation>Dall&apos;avvio: %1 inviate, %2 fallite</translation>
+        <translation>Dall&apos;avvio: inviate %1, fallite %2</translation>
     </message>
     <message>
         <source>Next round: no label</source>
@@ -328,6 +328,10 @@
     <message>
         <source>Latest downloads in the log</source>
         <translation>Ultimi scaricamenti nel registro</translation>
+    </message>
+    <message>
+        <source>Round %1 over: 1 of %2 boards FAILED; its red tile says what to do.</source>
+        <translation>Ciclo %1 finito: 1 scheda su %2 FALLITA; il suo riquadro rosso dice cosa fare.</translation>
     </message>
 </context>
 <context>
