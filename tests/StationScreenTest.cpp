@@ -137,6 +137,13 @@ class StationScreenTest : public ::testing::Test {
   std::unique_ptr<StationWindow> window;
 };
 
+// With QZ20_SCREEN_PICTURES=FOLDER, a widget's picture goes there as NAME.png.
+void SavePicture(QWidget* widget, const QString& name) {
+  if (const QByteArray folder = qgetenv("QZ20_SCREEN_PICTURES"); !folder.isEmpty()) {
+    EXPECT_TRUE(widget->grab().save(QString::fromUtf8(folder) + "/" + name + ".png"));
+  }
+}
+
 // A widget's text in the screen's own pixels.
 int ScreenPixels(const QWidget* widget) {
   return static_cast<int>(widget->font().pixelSize() * widget->devicePixelRatioF() + 0.01);
@@ -240,12 +247,9 @@ void StationScreenTest::CheckTheScreen() {
       if ((kind + 1) % 4 == 0) continue;
       EXPECT_EQ(Reason(kind + 1), OperatorText::Of({{kFailures[kind], {}}})) << kind;
     }
-    if (const QByteArray folder = qgetenv("QZ20_SCREEN_PICTURES"); !folder.isEmpty()) {
-      window->grab().save(QString("%1/screen-%2-slots-%3.png")
-                              .arg(QString::fromUtf8(folder))
-                              .arg(c.slots)
-                              .arg(window->devicePixelRatioF()));
-    }
+    SavePicture(window.get(), QString("station-%1-slots-%2")
+                                  .arg(c.slots)
+                                  .arg(window->devicePixelRatioF() > 1 ? "150" : "100"));
     window.reset();
   }
 }
@@ -365,6 +369,7 @@ TEST_F(StationScreenTest, TheClosingQuestionIsSafeAndGoesWhenTheRoundEnds) {
     EXPECT_TRUE(box->informativeText().contains("\"interrupted\""))
         << box->informativeText().toStdString();
     EXPECT_TRUE(box->informativeText().startsWith("Slots still working: 2."));
+    SavePicture(box, "station-question");
     // The round goes on and ends while the question is open.
     gate->Open();
   });
@@ -413,6 +418,7 @@ TEST_F(StationScreenTest, AnExpectedSha256LocksTheWindowToItsJob) {
   }
   inputs.sort();
   EXPECT_EQ(inputs, (QStringList{"restart", "restart", "scanField", "startButton"}));
+  SavePicture(window.get(), "station-lock");
   window.reset();
 
   ports = {"/dev/ttyUSB0"};
@@ -525,7 +531,8 @@ TEST_F(StationScreenTest, ItalianRoundWithAPulledProgrammer) {
   ASSERT_TRUE(window->RoundRunning());
   ASSERT_TRUE(WaitForRoundEnd());
   for (int slot = 1; slot <= 8; ++slot) {
-    EXPECT_EQ(Word(slot), slot == 6 ? "FALLITO" : "INVIATO") << slot;
+    EXPECT_EQ(Word(slot), slot == 6 ? "FALLITO" : "INVIATO")
+        << slot << ": " << Find<QLabel>(Tile(slot), "reason")->toolTip().toStdString();
   }
   EXPECT_EQ(
       Reason(6),

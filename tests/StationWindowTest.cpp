@@ -382,7 +382,8 @@ TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {
   const QString text = QString::fromStdString(help.out);
   for (const char* option :
        {"FILE.mot", "--port DEVICE", "--config FILE", "--expect-sha256 HEX", "--strict", "--repeat",
-        "--rounds N", "--json", "--log FILE", "--board LABEL", "--version"}) {
+        "--rounds N", "--json", "--log FILE", "--board LABEL", "--fullscreen", "--language LANG",
+        "QZ20_STATION_FILE", "--version"}) {
     EXPECT_TRUE(text.contains(option)) << option << "\n" << text.toStdString();
   }
   const ProgramRun wrong = RunProgram(QZ20_STATION, {"--port"});

@@ -216,6 +216,21 @@
     </message>
 </context>
 <context>
+    <name>StationStartup</name>
+    <message>
+        <source>Looking for programmers on the ports of the table:</source>
+        <translation>Ricerca dei programmatori sulle porte della tabella:</translation>
+    </message>
+    <message>
+        <source>Warning:</source>
+        <translation>Attenzione:</translation>
+    </message>
+    <message>
+        <source>Firmware %1, SHA-256 %2; log %3</source>
+        <translation>Firmware %1, SHA-256 %2; registro %3</translation>
+    </message>
+</context>
+<context>
     <name>StationWindow</name>
     <message>
         <source>qz20 station · %1</source>
