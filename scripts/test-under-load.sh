@@ -43,6 +43,13 @@ for run in $(seq "$runs"); do
     > "$work/run-$run.log" 2>&1 || status=$?
   summary="$(grep -E '^[0-9]+% tests passed' "$work/run-$run.log" || echo "no summary (status $status)")"
   echo "run $run of $runs: $summary, $((SECONDS - started)) s" >&2
+  if [ "$status" -ne 0 ]; then
+    # A failure under load may not come again: its whole output is shown and kept.
+    mkdir -p build/test-under-load
+    cp "$work/run-$run.log" "build/test-under-load/run-$run.log"
+    sed 's/^/  | /' "$work/run-$run.log" >&2
+    echo "  kept in build/test-under-load/run-$run.log" >&2
+  fi
 done
 stop_load
 echo "$runs runs under load in $((SECONDS - began)) s." >&2
