@@ -135,10 +135,15 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   rows->setContentsMargins(gap(5), 1, gap(5), 1);
   rows->setSpacing(0);
   rows->addLayout(row({name_, board_}));
-  rows->addLayout(row({counts_, port_, serial_}));
-  // The counters stay whole; the port and the serial number give way.
+  // The counters stay whole; the port takes the room they leave and gives
+  // way first, then the serial number.
+  auto* details = row({counts_, port_, serial_});
+  details->setStretch(0, 0);
+  details->setStretch(1, 1);
+  rows->addLayout(details);
   name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   counts_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  serial_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* band = row({word_, restart_});
   band->setAlignment(restart_, Qt::AlignVCenter);
   rows->addLayout(band, 1);

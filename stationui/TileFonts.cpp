@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int kDetailScreenPixels = 12;
+constexpr int kLargestCountsScreenPixels = 22;
+constexpr int kLargestDetailScreenPixels = 16;
 // Beyond this a name only takes room from the result word.
 constexpr int kLargestNameScreenPixels = 40;
 
@@ -22,10 +24,14 @@ TileFonts TileFontsFor(int tileWidth, int tileHeight, double devicePixelRatio) {
   const int name =
       std::clamp(std::min(tileHeight / 7, tileWidth / 12), WindowPixels(kNameScreenPixels, ratio),
                  WindowPixels(kLargestNameScreenPixels, ratio));
+  // The counters and the details grow less: they leave the row's room to
+  // the port and the serial number.
   return {
       name,
       std::max(WindowPixels(kReasonScreenPixels, ratio), name * 3 / 4),
-      std::max(WindowPixels(kCountsScreenPixels, ratio), name * 2 / 3),
-      std::max(WindowPixels(kDetailScreenPixels, ratio), name / 2),
+      std::clamp(name * 2 / 3, WindowPixels(kCountsScreenPixels, ratio),
+                 WindowPixels(kLargestCountsScreenPixels, ratio)),
+      std::clamp(name / 2, WindowPixels(kDetailScreenPixels, ratio),
+                 WindowPixels(kLargestDetailScreenPixels, ratio)),
   };
 }

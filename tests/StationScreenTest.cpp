@@ -228,6 +228,13 @@ void StationScreenTest::CheckTheScreen() {
         EXPECT_GE(ScreenPixels(label), 24) << line;
         EXPECT_EQ(label->ShownText(), label->Text()) << line;
       }
+      // The port and the serial number give way first, on a tile of sixteen.
+      if (c.slots <= 8) {
+        for (const char* line : {"port", "serial"}) {
+          auto* label = Find<ElidedLabel>(tile, line);
+          EXPECT_EQ(label->ShownText(), label->Text()) << line;
+        }
+      }
       auto* counts = Find<ElidedLabel>(tile, "counts");
       EXPECT_GE(ScreenPixels(counts), 16);
       EXPECT_EQ(counts->ShownText(), counts->Text());

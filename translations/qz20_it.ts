@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>no serial</source>
-        <translation>senza numero di serie</translation>
+        <translation>senza n. serie</translation>
     </message>
     <message>
         <source>serial %1</source>
