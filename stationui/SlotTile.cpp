@@ -75,8 +75,6 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   board_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   counts_ = new ElidedLabel(Qt::ElideLeft, Qt::AlignLeft, this);
   counts_->setObjectName("counts");
-  counts_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  // A long port name (/dev/serial/by-path/...) gives way before the serial number.
   port_ = new ElidedLabel(Qt::ElideLeft, Qt::AlignRight, this);
   port_->setObjectName("port");
   port_->SetColour(QColor(70, 70, 70));
@@ -114,9 +112,9 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
 
   // What is read from afar stands first and largest: the name and the
   // board, the counters, the word; the port and the serial number are for
-  // whoever stands at the tile, and give way first.
-  // Gaps in the screen's pixels, as the text's floors are: at 150 % the
-  // text needs every pixel of a tile of sixteen.
+  // whoever stands at the tile, and give way first (a long port name,
+  // /dev/serial/by-path/..., before the serial number). Gaps in the screen's pixels, as the text's
+  // floors are: at 150 % the text needs every pixel of a tile of sixteen.
   const auto gap = [ratio = devicePixelRatioF()](int pixels) {
     return static_cast<int>(std::ceil(pixels / ratio - 0.01));
   };
