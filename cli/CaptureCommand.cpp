@@ -10,6 +10,7 @@
 #include "prepare/Generico.h"
 #include "prepare/HexText.h"
 #include "serial/CaptureSerialLink.h"
+#include "station/OfflineUnit.h"
 
 namespace {
 
@@ -48,7 +49,18 @@ int RunCapture(const CaptureOptions& options, Generico& generico, std::ostream& 
   }
   controller.AssumeIdentified(kCapturePort);
 
-  const ImageReadResult load = controller.OpenFile(options.firmware);
+  ImageReadResult load;
+  if (options.unit.empty()) {
+    load = controller.OpenFile(options.firmware);
+  } else {
+    // The stream of one board: its value in its image, its packets cut from those bytes.
+    OfflineImage board = LoadImageForBoard(options.firmware, options.config, options.unit);
+    if (board.load.image && !board.unit) {
+      err << "qz20-cli capture: " << board.error << '\n';
+      return board.exitStatus;
+    }
+    load = controller.OpenImage(options.firmware, std::move(board.load));
+  }
   if (load.status != kImageReadLoaded) {
     err << "errore lettura: " << load.failure.Describe() << '\n';
     return kExitFile;

@@ -12,6 +12,8 @@ struct CaptureOptions {
   std::string firmware;
   std::string output;
   bool ticks = false;
+  std::string unit;    // a board's own value, laid in as the station's [unit] says
+  std::string config;  // the station file, with --unit
 };
 
 // Why the options cannot be run (OUT.bin is the firmware file under another

@@ -39,7 +39,7 @@ constexpr ExitStatusLine kExitStatuses[] = {
     {kExitOk, "done", kEveryCommand, nullptr},
     {kExitOutput, "OUT.bin cannot be written", kCapture, "capture"},
     {kExitFile, "the file cannot be loaded", kInfo | kCapture | kDownload | kStation, nullptr},
-    {kExitFile, "the log cannot be read", kLog, "log"},
+    {kExitFile, "the log, or the ledger of --units, cannot be read", kLog, "log"},
     {kExitNoProgrammer, "no programmer found, or a port error", kDownload, "download"},
     {kExitNoProgrammer, "no programmer that a download would reach", kPorts, "ports --probe"},
     {kExitNoProgrammer, "no slot: no --port, no station file slots, no programmer answered",
@@ -51,11 +51,15 @@ constexpr ExitStatusLine kExitStatuses[] = {
     {kExitWriteFailed, "a slot did not send its whole stream in some round", kStation, "station"},
     {kExitRefused, "the image cannot be downloaded; nothing was sent", kCapture | kDownload,
      nullptr},
-    {kExitRefused, "--expect-sha256 or --strict refused the file; nothing was sent", kStation,
-     "station"},
+    {kExitRefused, "the field of --unit is not wholly inside an area the boards receive",
+     kInfo | kCapture, nullptr},
+    {kExitRefused,
+     "--expect-sha256 or --strict refused the file, or the [unit] of the station file cannot be "
+     "used; nothing was sent",
+     kStation, "station"},
     {kExitLog,
-     "the log cannot be written: nothing was sent, or a board is not on record (the run's "
-     "summary says which)",
+     "the log or the ledger cannot be written, or another station holds the ledger: nothing "
+     "was sent, or a board is not on record (the run's summary says which)",
      kStation, "station"},
     {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
@@ -101,6 +105,24 @@ void AddFirmware(CLI::App& command, std::string& firmware) {
       ->type_name("");
 }
 
+// --unit VALUE --config STATION: a board's own value, laid in as the station
+// file's [unit] says; each needs the other.
+void AddUnitOptions(CLI::App& command, std::string& unit, std::string& config, const char* what) {
+  CLI::Option* value =
+      command
+          .add_option("--unit", unit,
+                      std::string("a board's own value, laid in as the station file's [unit] "
+                                  "says: ") +
+                          what)
+          ->type_name("VALUE")
+          ->check(NotEmpty("a value"));
+  CLI::Option* station = command.add_option("--config", config, "the station file, with --unit")
+                             ->type_name("STATION")
+                             ->check(NotEmpty("a file name"));
+  value->needs(station);
+  station->needs(value);
+}
+
 // "qz20-cli help [COMMAND]".
 int ShowHelp(const CLI::App& app, const std::string& topic, std::ostream& out, std::ostream& err) {
   if (topic.empty()) {
@@ -137,6 +159,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       AddCommand(app, "info", "show the areas of the image and what a download sends", kInfo);
   AddFirmware(*infoCommand, info.firmware);
   infoCommand->add_flag("--json", info.json, "print one JSON object");
+  AddUnitOptions(*infoCommand, info.unit, info.config, "show which packets carry it");
 
   CaptureOptions capture;
   CLI::App* captureCommand =
@@ -149,6 +172,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->type_name("OUT.bin")
       ->check(NotEmpty("a file name"));
   captureCommand->add_flag("--ticks", capture.ticks, "list the bytes written in each tick");
+  AddUnitOptions(*captureCommand, capture.unit, capture.config, "the stream of that one board");
   captureCommand->callback([&] {
     if (const std::string problem = CaptureOptionsProblem(capture); !problem.empty()) {
       throw CLI::ValidationError("--output", problem);
@@ -188,7 +212,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "Every slot sends exactly the stream of a download from the window, on its own port,\n"
       "timer and thread; a slot's failure is its own. Every board goes on record in the log\n"
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
-      "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n\n" +
+      "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n"
+      "A [unit] section in the station file writes each board's own value (a serial\n"
+      "number, an IMEI, a MAC) into its image, issued once from its ledger.\n\n" +
       ExitStatusText(kStation) + "\n" + kEnvironment + kWriteRecordEnvironment);
 
   CLI::App* udevCommand = AddCommand(
@@ -200,6 +226,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->type_name("")
       ->check(NotEmpty("a file name"));
   logCommand->add_flag("--json", log.json, "print one JSON object");
+  logCommand
+      ->add_option("--units", log.ledger,
+                   "list a station's ledger of board values instead: issued, sent, failed, "
+                   "unknown, and the gaps; with FILE, what the log says of each")
+      ->type_name("LEDGER")
+      ->check(NotEmpty("a file name"));
   logCommand->footer(ExitStatusText(kLog) + "\n" + kLogEnvironment);
 
   std::string helpTopic;

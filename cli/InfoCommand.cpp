@@ -13,6 +13,8 @@
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "prepare/HexText.h"
+#include "station/OfflineUnit.h"
+#include "station/UnitPlacement.h"
 
 namespace {
 
@@ -65,8 +67,77 @@ std::int64_t PaddingOf(const DroppedDataList& report, int index) {
   return 0;
 }
 
+// A piece of a board's value in one write of the download.
+struct UnitWrite {
+  FieldInPacket piece;
+  std::int64_t write = 0;  // 1-based, FrameB first
+  std::int64_t tick = 0;
+  std::int64_t streamOffset =
+      0;  // of the piece's first byte in the whole stream, as capture writes it
+};
+
+std::vector<UnitWrite> UnitWrites(const Generico& generico, const DownloadPlan& plan,
+                                  const BoardUnit& unit) {
+  std::vector<UnitWrite> found;
+  const std::vector<FieldInPacket> pieces =
+      PacketsHoldingField(generico.MemoryAreas, unit.address, unit.bytes.size());
+  std::int64_t offset = 0;
+  std::int64_t number = 0;
+  for (const PlannedWrite& write : plan.Writes()) {
+    ++number;
+    for (const FieldInPacket& piece : pieces) {
+      if (write.kind == PlannedWrite::Kind::Packet && write.index == piece.area &&
+          write.page == piece.page && write.packet == piece.packet) {
+        found.push_back({piece, number, write.tick, offset + piece.offset});
+      }
+    }
+    offset += static_cast<std::int64_t>(plan.BytesOf(write).size());
+  }
+  return found;
+}
+
+std::string HexAddress(std::int64_t address) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%06llX", static_cast<unsigned long long>(address));
+  return text;
+}
+
+void PrintUnitText(const BoardUnit& unit, const std::vector<UnitWrite>& writes, std::ostream& out) {
+  out << "\nValue '" << unit.value << "' (" << unit.format << ") at " << HexAddress(unit.address)
+      << ": " << HexText(unit.bytes) << '\n';
+  for (const UnitWrite& write : writes) {
+    out << "  " << write.piece.bytes << (write.piece.bytes == 1 ? " byte" : " bytes")
+        << " in packet " << write.piece.packet << " of page " << write.piece.page << " of area "
+        << write.piece.area << " (its bytes " << write.piece.offset << " to "
+        << write.piece.offset + write.piece.bytes - 1 << "): write " << write.write << ", tick "
+        << write.tick << ", bytes " << write.streamOffset << " to "
+        << write.streamOffset + write.piece.bytes - 1 << " of the stream\n";
+  }
+}
+
+QJsonObject UnitJson(const BoardUnit& unit, const std::vector<UnitWrite>& writes) {
+  QJsonArray packets;
+  for (const UnitWrite& write : writes) {
+    packets.append(QJsonObject{{"area", write.piece.area},
+                               {"page", static_cast<qint64>(write.piece.page)},
+                               {"packet", write.piece.packet},
+                               {"offset", write.piece.offset},
+                               {"bytes", write.piece.bytes},
+                               {"field_offset", static_cast<qint64>(write.piece.fieldOffset)},
+                               {"write", static_cast<qint64>(write.write)},
+                               {"tick", static_cast<qint64>(write.tick)},
+                               {"stream_offset", static_cast<qint64>(write.streamOffset)}});
+  }
+  return {{"value", QString::fromStdString(unit.value)},
+          {"address", static_cast<qint64>(unit.address)},
+          {"format", QString::fromStdString(unit.format)},
+          {"bytes", QString::fromStdString(HexText(unit.bytes))},
+          {"packets", packets}};
+}
+
 void PrintJson(const std::string& fileName, const Generico& generico, const ImageReadResult& result,
                const DownloadPlan& plan, const std::vector<std::string>& warnings,
+               const std::optional<BoardUnit>& unit, const std::vector<UnitWrite>& unitWrites,
                std::ostream& out) {
   QJsonArray areas;
   for (int index = 0; index < kAreaCount; ++index) {
@@ -94,6 +165,7 @@ void PrintJson(const std::string& fileName, const Generico& generico, const Imag
   report["download_allowed"] = plan.LeadingAreas();
   report["notes"] = JsonTexts(DescribePadding(result.dropped));
   report["warnings"] = JsonTexts(warnings);
+  if (unit) report["unit"] = UnitJson(*unit, unitWrites);
   out << QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString() << '\n';
 }
 
@@ -131,7 +203,19 @@ void PrintText(const std::string& fileName, const Generico& generico, const Imag
 int RunInfo(const InfoOptions& options, Generico& generico, std::ostream& out, std::ostream& err) {
   const std::string& fileName = options.firmware;
   HeadlessWindow window;
-  const ImageReadResult result = ImageRead(generico, window, fileName);
+  std::optional<BoardUnit> unit;
+  ImageReadResult result;
+  if (options.unit.empty()) {
+    result = ImageRead(generico, window, fileName);
+  } else {
+    OfflineImage board = LoadImageForBoard(fileName, options.config, options.unit);
+    if (board.load.image && !board.unit) {
+      err << "qz20-cli info: " << board.error << '\n';
+      return board.exitStatus;
+    }
+    unit = board.unit;
+    result = CompleteImageRead(generico, window, std::move(board.load));
+  }
   if (result.status != kImageReadLoaded) {
     err << "errore lettura: " << result.failure.Describe() << '\n';
     return kExitFile;
@@ -139,10 +223,13 @@ int RunInfo(const InfoOptions& options, Generico& generico, std::ostream& out, s
   // A download from a front end always concerns "Modem".
   const DownloadPlan plan = PlanDownload(generico, kProgrammer.modemTarget, kProgrammer);
   const std::vector<std::string> warnings = Warnings(result, plan);
+  const std::vector<UnitWrite> unitWrites =
+      unit ? UnitWrites(generico, plan, *unit) : std::vector<UnitWrite>{};
   if (options.json) {
-    PrintJson(fileName, generico, result, plan, warnings, out);
+    PrintJson(fileName, generico, result, plan, warnings, unit, unitWrites, out);
   } else {
     PrintText(fileName, generico, result, plan, warnings, out);
+    if (unit) PrintUnitText(*unit, unitWrites, out);
   }
   return kExitOk;
 }

@@ -11,6 +11,8 @@ class Generico;
 struct InfoOptions {
   std::string firmware;
   bool json = false;
+  std::string unit;    // a board's own value: where it lies in the download
+  std::string config;  // the station file, with --unit
 };
 
 int RunInfo(const InfoOptions& options, Generico& generico, std::ostream& out, std::ostream& err);

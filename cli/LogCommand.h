@@ -9,6 +9,7 @@
 struct LogOptions {
   std::string log;  // empty: QZ20_LOG, else the user's data folder
   bool json = false;
+  std::string ledger;  // --units: a station's ledger of board values
 };
 
 int RunLog(const LogOptions& options, std::ostream& out, std::ostream& err);

@@ -61,12 +61,13 @@ class StationRun {
  public:
   StationRun(const StationOptions& options, const std::vector<SlotSetup>& slots,
              std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
-             StationPrinter& printer)
+             std::shared_ptr<BoardUnits> units, StationPrinter& printer)
       : options_(options),
         printer_(printer),
         // Without --repeat, one round.
         runner_(slots, std::move(firmware), log, MakeSerialSlotPort,
-                {options.repeat ? options.rounds : 1, options.repeat}, Listener()) {}
+                {options.repeat ? options.rounds : 1, options.repeat, std::move(units)},
+                Listener()) {}
 
   int Run(InterruptWatch& interrupts) {
     interrupts.OnSignal([this](int signal) { OnSignal(signal); });
@@ -102,6 +103,12 @@ class StationRun {
     };
     listener.logNotice = [this](const std::string& notice) {
       printer_.Note("log_reopened", notice);
+    };
+    listener.slotUnit = [this](int slot, const std::string& value) {
+      printer_.SlotUnit(slot, value);
+    };
+    listener.unitsRanOut = [this](const std::string& reason) {
+      printer_.Note("units_ran_out", reason + "; the station stops.");
     };
     listener.unplugged = [this](int slot) { Unplugged(slot); };
     listener.waiting = [this] { WaitForTrigger(); };
@@ -170,6 +177,6 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
   StationPrinter printer(mode, startup.slots, out, err);
-  StationRun run(options, startup.slots, startup.firmware, *startup.log, printer);
+  StationRun run(options, startup.slots, startup.firmware, *startup.log, startup.units, printer);
   return run.Run(interrupts);
 }

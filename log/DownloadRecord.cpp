@@ -49,11 +49,21 @@ void AddWhere(JsonLine& line, const DownloadStart& start) {
       .Add("usb_serial", TextOrNull(start.usbSerial));
 }
 
+std::string UnitJson(const std::optional<UnitOnRecord>& unit) {
+  if (!unit) return "null";
+  return JsonLine()
+      .Add("value", Text(unit->value))
+      .Add("address", static_cast<qint64>(unit->address))
+      .Add("format", Text(unit->format))
+      .Text();
+}
+
 void AddWhat(JsonLine& line, const DownloadStart& start) {
   line.Add("file", Text(start.file))
       .Add("file_sha256", Text(start.fileSha256))
-      .AddJson("areas", AreasJson(start.areas))
-      .Add("front_end", Text(start.frontEnd))
+      .AddJson("areas", AreasJson(start.areas));
+  if (start.unit) line.AddJson("unit", UnitJson(start.unit));
+  line.Add("front_end", Text(start.frontEnd))
       .Add("version", QZ20_VERSION)
       .Add("session_id", Text(start.sessionId))
       .Add("download_id", Text(start.downloadId));

@@ -16,6 +16,14 @@ struct AreaDigest {
   std::string sha256;  // of the area's bytes, lowercase hex
 };
 
+// A board's own value (a serial number, an IMEI, a MAC) as laid into its
+// image: the value as written, the address of the field and its format.
+struct UnitOnRecord {
+  std::string value;
+  std::int64_t address = 0;
+  std::string format;
+};
+
 // What a front end knows when a download starts. The end record repeats all of
 // it, so that either record reads on its own.
 struct DownloadStart {
@@ -29,7 +37,8 @@ struct DownloadStart {
   std::optional<std::string> usbSerial;  // the programmer's USB serial number, where known
   std::string file;                      // absolute path
   std::string fileSha256;
-  std::vector<AreaDigest> areas;
+  std::vector<AreaDigest> areas;  // as sent to this board, its own value laid in
+  std::optional<UnitOnRecord> unit;
   std::optional<std::string> board;  // the round's label
   std::string frontEnd;              // "station", "download" or "window"
 };

@@ -37,6 +37,7 @@ std::optional<LogRecord> ParseLogRecord(std::string_view line) {
   record.port = TextOf(object, "port");
   record.file = TextOf(object, "file");
   record.fileSha256 = TextOf(object, "file_sha256");
+  if (object["unit"].isObject()) record.unit = object["unit"]["value"].toString().toStdString();
   record.result = TextOf(object, "result");
   record.reason = TextOf(object, "reason");
   return record;

@@ -19,6 +19,7 @@ struct LogRecord {
   std::string port;
   std::string file;
   std::string fileSha256;
+  std::optional<std::string> unit;  // the board's own value, as written, when it has one
   // The end record's part.
   std::string result;
   std::string reason;

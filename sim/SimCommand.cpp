@@ -119,8 +119,8 @@ int RunSim(const std::vector<std::string>& arguments, std::ostream& out, std::os
   if (expectedImage) {
     expected = ExpectedImage{options.expect, CompareWithImage(stream, expectedImage->areas)};
   }
-  const std::string report =
-      ReportJson({terminal.DevicePath(), programmer.Identified()}, stream, expected);
+  const std::string report = ReportJson({terminal.DevicePath(), programmer.Identified()}, stream,
+                                        expected, options.reportBytes);
   if (options.report.empty()) {
     out << report << std::flush;
   } else {

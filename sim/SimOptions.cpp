@@ -115,6 +115,8 @@ ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             return std::string();
           },
           ""));
+  app.add_flag("--report-bytes", options.reportBytes,
+               "put the bytes of every download's areas in the report (hex), as received");
   app.add_flag("--silent", options.silent, "never answer");
   app.add_flag("--slow-boot", options.slowBoot,
                "answer no \"V\" until SIGUSR1 says the programmer is up; one that came before "

@@ -9,8 +9,9 @@
 #include "prepare/ProgrammerProfile.h"
 
 struct SimOptions {
-  std::string link;    // a symlink to the device, removed at exit
-  std::string report;  // empty: the report goes to stdout
+  std::string link;          // a symlink to the device, removed at exit
+  std::string report;        // empty: the report goes to stdout
+  bool reportBytes = false;  // every download's areas in the report, byte by byte
   double idleTimeoutSeconds = 10;
   std::string reply{kQz20Programmer.identity};
   bool silent = false;

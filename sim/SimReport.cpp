@@ -24,7 +24,7 @@ QJsonArray TextArray(const std::vector<std::string>& lines) {
 }
 
 // The same keys as the "areas" of `qz20-cli info --json`.
-QJsonArray AreasJson(const std::vector<DecodedArea>& areas) {
+QJsonArray AreasJson(const std::vector<DecodedArea>& areas, bool withBytes = false) {
   QJsonArray array;
   for (const DecodedArea& area : areas) {
     QJsonObject entry;
@@ -33,12 +33,18 @@ QJsonArray AreasJson(const std::vector<DecodedArea>& areas) {
     entry["count"] = static_cast<qint64>(area.data.size());
     entry["pages"] = static_cast<qint64>(area.pages);
     entry["sha256"] = Sha256(area.data);
+    if (withBytes) {
+      entry["data"] =
+          QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(area.data.data()),
+                                         static_cast<qsizetype>(area.data.size()))
+                                  .toHex());
+    }
     array.append(entry);
   }
   return array;
 }
 
-QJsonObject DownloadJson(const DecodedDownload& download) {
+QJsonObject DownloadJson(const DecodedDownload& download, bool withBytes) {
   QJsonArray rows;
   for (const TableRow& row : download.rows) {
     QJsonArray values;
@@ -51,7 +57,7 @@ QJsonObject DownloadJson(const DecodedDownload& download) {
   object["rows"] = rows;
   object["frames_a"] = download.framesA;
   object["complete"] = download.complete;
-  object["areas"] = AreasJson(download.areas);
+  object["areas"] = AreasJson(download.areas, withBytes);
   return object;
 }
 
@@ -77,11 +83,12 @@ QJsonObject TimingJson(const DownloadTiming& timing) {
 }  // namespace
 
 std::string ReportJson(const SessionFacts& facts, const DecodedStream& stream,
-                       const std::optional<ExpectedImage>& expected) {
+                       const std::optional<ExpectedImage>& expected, bool withBytes) {
   QJsonArray framesB;
   for (const int code : stream.framesB) framesB.append(code);
   QJsonArray downloads;
-  for (const DecodedDownload& download : stream.downloads) downloads.append(DownloadJson(download));
+  for (const DecodedDownload& download : stream.downloads)
+    downloads.append(DownloadJson(download, withBytes));
 
   std::vector<std::string> violations = stream.violations;
   const auto unlisted = stream.violationCount - static_cast<std::int64_t>(violations.size());

@@ -22,5 +22,7 @@ struct SessionFacts {
 // the bytes), the violations, how the writes of the last download arrived
 // (observed_timing: an observation, no verdict) and, when asked for, the
 // comparison with a firmware file.
+// With `withBytes`, each download's areas hold their bytes as well, as
+// `data` in hex, so that what a board received can be read at any address.
 std::string ReportJson(const SessionFacts& facts, const DecodedStream& stream,
-                       const std::optional<ExpectedImage>& expected);
+                       const std::optional<ExpectedImage>& expected, bool withBytes = false);

@@ -13,7 +13,7 @@ RoundRunner::RoundRunner(const std::vector<SlotSetup>& slots,
       log_(log),
       recorder_(log, firmware),
       tally_(static_cast<int>(slots.size())),
-      station_(slots, firmware, std::move(ports), Recorder(), StationEvents()) {
+      station_(slots, firmware, std::move(ports), Recorder(), StationEvents(), rules_.units) {
   if (!rules_.replugs) return;
   station_.WatchReplugs([this](int slot) { Replugged(slot); },
                         [this](int slot) {
@@ -31,8 +31,10 @@ SlotRecorder RoundRunner::Recorder() {
       QMetaObject::invokeMethod(
           &context_,
           [this, slot = slotRecord.slot, device = slotRecord.portResolved,
-           serial = slotRecord.usbSerial] {
+           serial = slotRecord.usbSerial,
+           unit = slotRecord.unit ? slotRecord.unit->value : std::string()] {
             if (listener_.slotProgrammer) listener_.slotProgrammer(slot, device, serial);
+            if (!unit.empty() && listener_.slotUnit) listener_.slotUnit(slot, unit);
           },
           Qt::QueuedConnection);
     }
@@ -94,8 +96,18 @@ void RoundRunner::Replugged(int slot) {
   if (!RoundRunning()) StartNextAsked();
 }
 
+bool RoundRunner::EndedForUnits() {
+  if (!rules_.units) return false;
+  const std::optional<std::string> noneLeft = rules_.units->NoneLeft();
+  if (!noneLeft) return false;
+  ending_ = true;
+  if (listener_.unitsRanOut) listener_.unitsRanOut(*noneLeft);
+  EndRun();
+  return true;
+}
+
 void RoundRunner::StartNextAsked() {
-  if (asked_.empty()) return;
+  if (asked_.empty() || EndedForUnits()) return;
   const Asked next = asked_.front();
   asked_.pop_front();
   if (next.slots.empty()) {
@@ -115,6 +127,8 @@ void RoundRunner::OnRoundEnded(int round) {
   // Rounds asked for before the triggers ended still run.
   if (ending_ || !RoundsLeft() || (asked_.empty() && triggersEnded_)) {
     EndRun();
+  } else if (EndedForUnits()) {
+    // Before the next round, not at its trigger: the operator learns it now.
   } else if (!asked_.empty()) {
     StartNextAsked();
   } else if (listener_.waiting) {

@@ -26,6 +26,9 @@ class RoundRunner {
   struct Rules {
     int rounds = 0;        // rounds the run takes; 0 for no limit
     bool replugs = false;  // a programmer plugged in again starts its slot's round
+    // Per-board data: each board's own value; a run whose values have run out
+    // ends before its next round.
+    std::shared_ptr<BoardUnits> units = nullptr;
   };
   struct Listener {
     std::function<void(int round, const std::vector<int>& slots, const std::string& board)>
@@ -40,6 +43,10 @@ class RoundRunner {
         slotProgrammer;
     // The log was moved or removed and begins again at its path; told once.
     std::function<void(const std::string& notice)> logNotice;
+    // The value a slot's board gets, once it is on record.
+    std::function<void(int slot, const std::string& value)> slotUnit;
+    // No value is left to issue: the run ends, and this says why.
+    std::function<void(const std::string& reason)> unitsRanOut;
     std::function<void(int slot)> unplugged;  // with replugs watched
     std::function<void()> waiting;            // a round ended and none is asked for yet
     std::function<void()> runEnded;           // after the last round: no round starts again
@@ -93,6 +100,8 @@ class RoundRunner {
   void StartNextAsked();
   void EndRun();
   void TellLogNotice();
+  // Ends the run when no board value is left; true when it did.
+  bool EndedForUnits();
 
   Rules rules_;
   Listener listener_;

@@ -32,6 +32,13 @@ class Slot::Worker : private DownloadObserver {
     SetState(SlotState::Identifying);
 
     port_ = ports_(slot_.setup_);
+    downloadId_ = round_.downloadId.empty() ? NewLogId() : round_.downloadId;
+    unit_.reset();
+    unitOnRecord_.reset();
+    board_.reset();
+    // The board's value is on the ledger already (the station issued the
+    // round's values together); its start and end records name it.
+    const std::optional<SlotOutcome> refusal = round_.unit ? TakeUnit(*round_.unit) : std::nullopt;
     std::string error;
     if (!recorder_(Record(SlotRecord::Event::Start, {}), error)) {
       SlotOutcome outcome{
@@ -39,6 +46,10 @@ class Slot::Worker : private DownloadObserver {
            "the download could not be put on record, so nothing was sent: " + error}};
       outcome.recordFailure = "the start record could not be written: " + error;
       End(std::move(outcome));
+      return;
+    }
+    if (refusal) {
+      End(*refusal);
       return;
     }
     generico_ = std::make_unique<Generico>();
@@ -65,7 +76,10 @@ class Slot::Worker : private DownloadObserver {
     began_ = Clock::now();
     bytesAtStart_ = port_.link->BytesSent();
     const StationFirmware& firmware = *round_.firmware;
-    const ImageReadResult loaded = controller_->OpenImage(firmware.path, {firmware.image, {}});
+    // The slot loads its own copy of the image: a board's value is laid into
+    // its copy alone, and its packets are cut from those bytes.
+    ImageFileLoad image{board_ ? std::move(board_->image) : firmware.image, {}};
+    const ImageReadResult loaded = controller_->OpenImage(firmware.path, std::move(image));
     if (loaded.status != kImageReadLoaded) {
       End({{DownloadResult::Refused, Message{kReadFailed, loaded.failure.Describe()}.InOneLine()}});
       return;
@@ -129,6 +143,7 @@ class Slot::Worker : private DownloadObserver {
           (outcome.reason.empty() ? "" : "; ") + std::string("not on record: ") + error;
       outcome.recordFailure = "the end record could not be written: " + error;
     }
+    SettleUnit(outcome);
     SetState(outcome.Sent() ? SlotState::Sent : SlotState::Failed);
     const int slot = slot_.number_;
     Post([listener = listener_, slot, outcome] {
@@ -143,9 +158,62 @@ class Slot::Worker : private DownloadObserver {
   }
 
   SlotRecord Record(SlotRecord::Event event, const SlotOutcome& outcome) const {
-    return {event,          slot_.number_,   slot_.setup_.name, slot_.setup_.port,
-            port_.resolved, port_.usbSerial, round_.round,      round_.board,
+    return {event,
+            slot_.number_,
+            slot_.setup_.name,
+            slot_.setup_.port,
+            port_.resolved,
+            port_.usbSerial,
+            round_.round,
+            round_.board,
+            downloadId_,
+            unitOnRecord_,
+            board_ ? board_->areas : std::vector<AreaDigest>{},
             outcome};
+  }
+
+  UnitHolder Holder() const {
+    return {slot_.number_, slot_.setup_.name, round_.round, round_.board, downloadId_};
+  }
+
+  // The board's own value, on the ledger already; the refusal of the board
+  // when it got none.
+  std::optional<SlotOutcome> TakeUnit(const UnitIssue& issue) {
+    if (!issue.unit.value.empty()) unitOnRecord_ = issue.unit.OnRecord();
+    if (issue.kind == UnitIssue::Kind::Issued) {
+      unit_ = issue.unit;
+      board_ = ImageForBoard(*round_.firmware, *unit_);
+      return std::nullopt;
+    }
+    SlotOutcome outcome{{DownloadResult::Refused, issue.reason}};
+    outcome.unit = issue.unit.value;
+    if (issue.kind == UnitIssue::Kind::NotRecorded) {
+      outcome.reason =
+          "the board's value could not be put on the ledger, so nothing was sent: " + issue.reason;
+      outcome.recordFailure = "the ledger entry of its value could not be written: " + issue.reason;
+    }
+    return outcome;
+  }
+
+  // What became of the board's value, on the ledger after the board's end:
+  // sent; failed once any byte of its stream went out (the board may hold
+  // the value); unused when none did.
+  void SettleUnit(SlotOutcome& outcome) {
+    if (unitOnRecord_) outcome.unit = unitOnRecord_->value;
+    if (!unit_) return;
+    const UnitFate fate = outcome.Sent()                  ? UnitFate::Sent
+                          : sending_ && outcome.bytes > 0 ? UnitFate::Failed
+                                                          : UnitFate::Unused;
+    const std::optional<std::string> failure =
+        round_.units->Settle(*unit_, Holder(), fate, ResultWord(outcome.result), outcome.reason);
+    unit_.reset();
+    if (!failure) return;
+    outcome.reason += (outcome.reason.empty() ? "" : "; ") +
+                      std::string("the value's outcome is not on the ledger: ") + *failure;
+    if (outcome.recordFailure.empty()) {
+      outcome.recordFailure =
+          "the ledger entry of its value's outcome could not be written: " + *failure;
+    }
   }
 
   void SetState(SlotState state) {
@@ -171,6 +239,10 @@ class Slot::Worker : private DownloadObserver {
   std::unique_ptr<TimedWindow> window_;
   std::unique_ptr<DownloadController> controller_;
   SlotRound round_;
+  std::string downloadId_;
+  std::optional<BoardUnit> unit_;  // issued and not yet settled
+  std::optional<UnitOnRecord> unitOnRecord_;
+  std::optional<BoardImage> board_;  // the image with the board's value laid in
   SlotState state_ = SlotState::Waiting;
   bool ended_ = true;
   bool sending_ = false;

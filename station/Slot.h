@@ -4,10 +4,12 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
+#include "station/BoardUnits.h"
 #include "station/SlotOutcome.h"
 #include "station/StationFile.h"
 #include "station/StationFirmware.h"
@@ -27,6 +29,9 @@ struct SlotRound {
   int round = 0;
   std::string board;  // the round's label; empty when none
   std::shared_ptr<const StationFirmware> firmware;
+  std::shared_ptr<BoardUnits> units;  // per-board data; none without it
+  std::string downloadId;             // of the board's records, in the log and the ledger
+  std::optional<UnitIssue> unit;      // the board's value, issued before the round began
 };
 
 // What goes on record for one slot: a start before the first byte goes to the
@@ -41,7 +46,10 @@ struct SlotRecord {
   std::string usbSerial;
   int round = 0;
   std::string board;
-  SlotOutcome outcome;  // for End
+  std::string downloadId;  // the same in the start, the end and the ledger
+  std::optional<UnitOnRecord> unit;
+  std::vector<AreaDigest> areas;  // as sent to this board; empty: the firmware's
+  SlotOutcome outcome;            // for End
 };
 // Writes a record, whole and synced, or says why it could not; called on the
 // slot's own thread, so it must be safe to call from many threads.

@@ -22,6 +22,8 @@ struct SlotOutcome : DownloadOutcome {
   // Why the board is not on record (its start or its end record could not
   // be written); empty when it is. The log is the station's promise.
   std::string recordFailure = {};
+  // The board's own value as written; empty without per-board data.
+  std::string unit = {};
 
   bool OnRecord() const { return recordFailure.empty(); }
 };

@@ -14,8 +14,8 @@ bool PortPresent(const std::string& port) {
 
 Station::Station(const std::vector<SlotSetup>& setups,
                  std::shared_ptr<const StationFirmware> firmware, SlotPortFactory ports,
-                 SlotRecorder recorder, StationListener listener)
-    : firmware_(std::move(firmware)), listener_(std::move(listener)) {
+                 SlotRecorder recorder, StationListener listener, std::shared_ptr<BoardUnits> units)
+    : firmware_(std::move(firmware)), units_(std::move(units)), listener_(std::move(listener)) {
   SlotListener slotListener;
   slotListener.state = [this](int slot, SlotState state) { OnState(slot, state); };
   slotListener.progress = [this](int slot, int percent) {
@@ -51,7 +51,23 @@ bool Station::StartRound(const std::string& board, const std::vector<int>& slotN
   }
   ready_.clear();
   if (listener_.roundStarted) listener_.roundStarted(round_, slotNumbers, board);
-  for (const int slot : slotNumbers) slots_.at(slot - 1)->Begin({round_, board, firmware_});
+  std::vector<SlotRound> rounds;
+  std::vector<UnitHolder> holders;
+  for (const int slot : slotNumbers) {
+    rounds.push_back({round_, board, firmware_, units_, NewLogId(), std::nullopt});
+    holders.push_back(
+        {slot, slots_.at(slot - 1)->Setup().name, round_, board, rounds.back().downloadId});
+  }
+  // In slot order, so that the boards of a round get their values in the
+  // order of their fixtures, all on the ledger before any slot begins.
+  if (units_) {
+    std::vector<UnitIssue> issues = units_->IssueRound(holders);
+    for (std::size_t index = 0; index < rounds.size(); ++index)
+      rounds[index].unit = std::move(issues[index]);
+  }
+  for (std::size_t index = 0; index < rounds.size(); ++index) {
+    slots_.at(slotNumbers[index] - 1)->Begin(std::move(rounds[index]));
+  }
   return true;
 }
 

@@ -26,7 +26,8 @@ struct StationListener {
 class Station {
  public:
   Station(const std::vector<SlotSetup>& setups, std::shared_ptr<const StationFirmware> firmware,
-          SlotPortFactory ports, SlotRecorder recorder, StationListener listener);
+          SlotPortFactory ports, SlotRecorder recorder, StationListener listener,
+          std::shared_ptr<BoardUnits> units = nullptr);
   ~Station();
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
@@ -58,6 +59,7 @@ class Station {
 
   QObject context_;  // before the slots: their last reports are dropped with it
   std::shared_ptr<const StationFirmware> firmware_;
+  std::shared_ptr<BoardUnits> units_;
   StationListener listener_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<SlotOutcome> outcomes_;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "serial/PortTable.h"
 
@@ -66,6 +67,7 @@ class Parser {
       }
     }
     if (!CheckSlotsOnDistinctDevices()) return {std::nullopt, error_};
+    if (setup_.unit && !CheckUnit()) return {std::nullopt, error_};
     return {setup_, {}};
   }
 
@@ -80,8 +82,14 @@ class Parser {
         slotLines_.push_back(line_);
         portLines_.push_back(0);
         slotKeys_.clear();
+      } else if (section_ == "unit") {
+        if (setup_.unit)
+          return Fail("a second [unit] section (the first is on line " + std::to_string(unitLine_) +
+                      ")");
+        setup_.unit.emplace();
+        unitLine_ = line_;
       } else if (section_ != "station") {
-        return Fail("unknown section [" + section_ + "]; use [station] or [slot]");
+        return Fail("unknown section [" + section_ + "]; use [station], [slot] or [unit]");
       }
       return true;
     }
@@ -91,12 +99,15 @@ class Parser {
     const std::string value = Trim(line.substr(equals + 1));
     if (section_.empty()) return Fail("'" + key + "' comes before any [station] or [slot]");
     // A second value would silently win over the first.
-    std::map<std::string, int>& seen = section_ == "slot" ? slotKeys_ : stationKeys_;
+    std::map<std::string, int>& seen = section_ == "slot"   ? slotKeys_
+                                       : section_ == "unit" ? unitKeys_
+                                                            : stationKeys_;
     if (const auto first = seen.find(key); first != seen.end()) {
       return Fail("'" + key + "' is given twice in [" + section_ + "] (first on line " +
                   std::to_string(first->second) + ")");
     }
     seen[key] = line_;
+    if (section_ == "unit") return UnitKey(key, WithoutComment(value));
     return section_ == "slot" ? SlotKey(key, value) : StationKey(key, value);
   }
 
@@ -163,6 +174,108 @@ class Parser {
     return true;
   }
 
+  bool UnitKey(const std::string& key, const std::string& value) {
+    UnitSetup& unit = *setup_.unit;
+    if (value.empty()) return Fail(key + " has no value");
+    if (key == "address") {
+      const std::optional<std::uint64_t> address = Number(value);
+      if (!address || *address > 0xFFFFFFFF) {
+        return Fail("address must be a number such as 0x00FF00, not '" + value + "'");
+      }
+      unit.address = static_cast<std::int64_t>(*address);
+    } else if (key == "format") {
+      const std::optional<UnitFormat> format = ParseUnitFormat(Lower(value));
+      if (!format) {
+        return Fail(
+            "format must be u16le, u16be, u32le, u32be, u64le, u64be, ascii:N or bcd:N "
+            "(N from 1 to 256), not '" +
+            value + "'");
+      }
+      unit.format = *format;
+    } else if (key == "source") {
+      const std::string word = Lower(value);
+      if (word == "counter") {
+        unit.source = UnitSetup::Source::Counter;
+      } else if (word == "list") {
+        unit.source = UnitSetup::Source::List;
+      } else if (word == "label") {
+        unit.source = UnitSetup::Source::Label;
+      } else {
+        return Fail("source must be counter, list or label, not '" + value + "'");
+      }
+    } else if (key == "first" || key == "step") {
+      const std::optional<std::uint64_t> number = Number(value);
+      if (!number || (key == "step" && *number == 0)) {
+        return Fail(key + " must be a " + (key == "step" ? "positive " : "") +
+                    "whole number, not '" + value + "'");
+      }
+      (key == "first" ? unit.first : unit.step) = *number;
+    } else if (key == "list" || key == "ledger") {
+      (key == "list" ? unit.list : unit.ledger) = Path(value);
+    } else if (key == "on_fail") {
+      const std::string word = Lower(value);
+      if (word != "skip" && word != "reuse") {
+        return Fail("on_fail must be skip or reuse, not '" + value + "'");
+      }
+      unit.onFail = word == "skip" ? UnitSetup::OnFail::Skip : UnitSetup::OnFail::Reuse;
+    } else {
+      return Fail("unknown key '" + key +
+                  "' in [unit]; use address, format, source, first, step, list, ledger, on_fail");
+    }
+    return true;
+  }
+
+  // The values of [unit] are words and numbers, so a comment may follow them
+  // on their line ("first = 1000   ; the first serial number").
+  static std::string WithoutComment(const std::string& value) {
+    for (std::size_t at = 1; at < value.size(); ++at) {
+      if ((value[at] == ';' || value[at] == '#') &&
+          (value[at - 1] == ' ' || value[at - 1] == '\t')) {
+        return Trim(value.substr(0, at));
+      }
+    }
+    return value;
+  }
+
+  // A [unit] that leaves out what its source needs, or gives what another
+  // source takes, would not issue what the operator meant.
+  bool CheckUnit() {
+    const UnitSetup& unit = *setup_.unit;
+    const auto given = [&](const char* key) { return unitKeys_.count(key) > 0; };
+    line_ = unitLine_;
+    for (const char* key : {"address", "format", "source", "ledger"}) {
+      if (!given(key)) return Fail(std::string("[unit] needs ") + key + " =");
+    }
+    const bool counter = unit.source == UnitSetup::Source::Counter;
+    const bool list = unit.source == UnitSetup::Source::List;
+    if (counter && !given("first")) return Fail("[unit] with source = counter needs first =");
+    if (list && !given("list")) return Fail("[unit] with source = list needs list =");
+    for (const char* key : {"first", "step", "list"}) {
+      const bool belongs = std::string(key) == "list" ? list : counter;
+      if (given(key) && !belongs) {
+        line_ = unitKeys_[key];
+        return Fail(std::string(key) + " does not go with source = " + SourceName(unit.source));
+      }
+    }
+    return true;
+  }
+
+  static std::optional<std::uint64_t> Number(const std::string& value) {
+    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+    const std::string digits = hex ? value.substr(2) : value;
+    if (digits.empty() || digits.size() > 20) return std::nullopt;
+    for (const char c : digits) {
+      if (hex ? std::isxdigit(static_cast<unsigned char>(c)) == 0 : (c < '0' || c > '9')) {
+        return std::nullopt;
+      }
+    }
+    try {
+      return std::stoull(digits, nullptr, hex ? 16 : 10);
+    } catch (const std::out_of_range&) {
+      return std::nullopt;
+    }
+  }
+
   std::string Path(const std::string& value) const {
     const std::filesystem::path path(value);
     if (value.empty() || path.is_absolute()) return value;
@@ -181,12 +294,30 @@ class Parser {
   std::vector<int> portLines_;
   std::map<std::string, int> stationKeys_;  // the line of each key given
   std::map<std::string, int> slotKeys_;     // of the slot being read
+  std::map<std::string, int> unitKeys_;
+  int unitLine_ = 0;
   std::string section_;
   std::string error_;
   int line_ = 0;
 };
 
 }  // namespace
+
+const char* SourceName(UnitSetup::Source source) {
+  switch (source) {
+    case UnitSetup::Source::Counter:
+      return "counter";
+    case UnitSetup::Source::List:
+      return "list";
+    case UnitSetup::Source::Label:
+      break;
+  }
+  return "label";
+}
+
+const char* OnFailName(UnitSetup::OnFail onFail) {
+  return onFail == UnitSetup::OnFail::Skip ? "skip" : "reuse";
+}
 
 bool IsSha256Text(const std::string& text) {
   return text.size() == 64 && std::all_of(text.begin(), text.end(),

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "station/UnitSetup.h"
+
 // One programmer on one port.
 struct SlotSetup {
   std::string name;  // "Fixture A"; "slot N" when the station file gives none
@@ -17,9 +19,10 @@ struct SlotSetup {
 struct StationSetup {
   std::vector<SlotSetup> slotSetups;
   std::string firmware;
-  std::string expectedSha256;  // lower-case hex; empty: any file
-  std::string log;             // empty: the default log
-  bool strict = false;         // refuse a file whose load reports anything left out
+  std::string expectedSha256;     // lower-case hex; empty: any file
+  std::string log;                // empty: the default log
+  bool strict = false;            // refuse a file whose load reports anything left out
+  std::optional<UnitSetup> unit;  // per-board data; none without a [unit] section
   // How the station window shows it; the command line's station ignores them.
   bool fullscreen = false;
   int columns = 0;  // of the window's grid of tiles; 0: the grid that fills the screen best
@@ -47,6 +50,15 @@ struct StationFileRead {
 //
 //   [slot]
 //   ...
+//
+//   [unit]                        (optional: a value of its own for each board)
+//   address = 0x00FF00
+//   format  = u32be               (u16le u16be u32le u32be u64le u64be ascii:N bcd:N)
+//   source  = counter             (counter, list or label)
+//   first   = 1000                (counter; step = 1 unless given)
+//   list    = imei-batch7.txt     (list)
+//   ledger  = units.ledger
+//   on_fail = skip                (or reuse)
 //
 // Each [slot] section is the next slot, in order. Relative paths are taken
 // from the folder of the station file. An unknown section or key, a key given

@@ -50,7 +50,7 @@ void StationPrinter::RoundStarted(int round, const std::vector<int>& slots,
   board_ = board;
   for (Line& line : lines_) line.inRound = false;
   for (const int slot : slots)
-    lines_.at(slot - 1) = {SlotState::Identifying, 0, Clock::now(), true, {}};
+    lines_.at(slot - 1) = {SlotState::Identifying, 0, Clock::now(), true, {}, {}};
   if (mode_ == Mode::Json) {
     QJsonObject event{{"event", "round_started"}, {"round", round}};
     event["board"] = board.empty() ? QJsonValue() : QJsonValue(Q(board));
@@ -73,11 +73,13 @@ void StationPrinter::SlotState(int slot, ::SlotState state) {
   switch (mode_) {
     case Mode::Json:
       if (state == ::SlotState::Sending) {
-        PrintJson(out_, {{"event", "slot_started"},
-                         {"round", round_},
-                         {"slot", slot},
-                         {"name", Q(slots_.at(slot - 1).name)},
-                         {"port", Q(slots_.at(slot - 1).port)}});
+        QJsonObject event{{"event", "slot_started"},
+                          {"round", round_},
+                          {"slot", slot},
+                          {"name", Q(slots_.at(slot - 1).name)},
+                          {"port", Q(slots_.at(slot - 1).port)}};
+        if (!line.unit.empty()) event["unit"] = Q(line.unit);
+        PrintJson(out_, event);
       }
       break;
     case Mode::Plain:
@@ -110,23 +112,34 @@ void StationPrinter::SlotProgress(int slot, int percent) {
   }
 }
 
+void StationPrinter::SlotUnit(int slot, const std::string& value) {
+  Line& line = lines_.at(slot - 1);
+  line.unit = value;
+  if (mode_ == Mode::Plain)
+    err_ << "round " << round_ << ", " << Slot(slot) << ": value " << value << '\n';
+  if (mode_ == Mode::Live) Redraw();
+}
+
 void StationPrinter::SlotEnded(int slot, const SlotOutcome& outcome) {
   Line& line = lines_.at(slot - 1);
   line.state = outcome.Sent() ? ::SlotState::Sent : ::SlotState::Failed;
   line.result = ResultWord(outcome.result);
   if (outcome.Sent()) line.percent = 100;
   switch (mode_) {
-    case Mode::Json:
-      PrintJson(out_, {{"event", "slot_ended"},
-                       {"round", round_},
-                       {"slot", slot},
-                       {"port", Q(slots_.at(slot - 1).port)},
-                       {"result", ResultWord(outcome.result)},
-                       {"reason", Q(outcome.reason)},
-                       {"bytes", static_cast<qint64>(outcome.bytes)},
-                       {"writes", static_cast<qint64>(outcome.writes)},
-                       {"duration_ms", static_cast<qint64>(outcome.durationMs)}});
+    case Mode::Json: {
+      QJsonObject event{{"event", "slot_ended"},
+                        {"round", round_},
+                        {"slot", slot},
+                        {"port", Q(slots_.at(slot - 1).port)},
+                        {"result", ResultWord(outcome.result)},
+                        {"reason", Q(outcome.reason)},
+                        {"bytes", static_cast<qint64>(outcome.bytes)},
+                        {"writes", static_cast<qint64>(outcome.writes)},
+                        {"duration_ms", static_cast<qint64>(outcome.durationMs)}};
+      if (!outcome.unit.empty()) event["unit"] = Q(outcome.unit);
+      PrintJson(out_, event);
       break;
+    }
     case Mode::Plain:
       err_ << "round " << round_ << ", " << Slot(slot) << ": " << ResultWord(outcome.result)
            << (outcome.reason.empty() ? "" : ": " + outcome.reason) << '\n';
@@ -163,6 +176,7 @@ void StationPrinter::RoundEnded(int round, const std::vector<SlotOutcome>& outco
          << Padded(slots_[index].port, portWidth + 2) << Padded(ResultWord(outcome.result), 15)
          << Padded(std::to_string(outcome.bytes), 9)
          << Seconds(static_cast<double>(outcome.durationMs) / 1000.0) << '\n';
+    if (!outcome.unit.empty()) out_ << "        value " << outcome.unit << '\n';
     if (!outcome.reason.empty()) out_ << "        " << outcome.reason << '\n';
   }
   out_ << std::flush;
@@ -234,6 +248,7 @@ std::string StationPrinter::LiveText(int slot) const {
     text += " " + std::to_string(line.percent) + " %";
   }
   if (line.state == ::SlotState::Failed) text += " " + line.result;
+  if (!line.unit.empty()) text += "  value " + line.unit;
   if (line.state == ::SlotState::Sending) text += "  " + Seconds(Elapsed(slot));
   return text;
 }

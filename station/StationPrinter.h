@@ -22,6 +22,8 @@ class StationPrinter {
   void RoundStarted(int round, const std::vector<int>& slots, const std::string& board);
   void SlotState(int slot, SlotState state);
   void SlotProgress(int slot, int percent);
+  // The board's own value, once it is on record.
+  void SlotUnit(int slot, const std::string& value);
   void SlotEnded(int slot, const SlotOutcome& outcome);
   // The table of the round's slots.
   void RoundEnded(int round, const std::vector<SlotOutcome>& outcomes);
@@ -40,6 +42,7 @@ class StationPrinter {
     Clock::time_point started{};
     bool inRound = false;
     std::string result;
+    std::string unit;
   };
 
   void Redraw();

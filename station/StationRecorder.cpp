@@ -7,7 +7,7 @@ StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const Station
 
 DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   DownloadStart start;
-  start.downloadId = NewLogId();
+  start.downloadId = record.downloadId.empty() ? NewLogId() : record.downloadId;
   start.sessionId = sessionId_;
   start.slot = record.slot;
   start.slotName = record.slotName;
@@ -17,7 +17,8 @@ DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   if (!record.usbSerial.empty()) start.usbSerial = record.usbSerial;
   start.file = firmware_->path;
   start.fileSha256 = firmware_->sha256;
-  start.areas = firmware_->areas;
+  start.areas = record.areas.empty() ? firmware_->areas : record.areas;
+  start.unit = record.unit;
   if (!record.board.empty()) start.board = record.board;
   start.frontEnd = "station";
   return start;

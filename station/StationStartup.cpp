@@ -1,6 +1,7 @@
 #include "station/StationStartup.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 #include "control/ExitStatus.h"
 #include "control/ProgrammerProbe.h"
@@ -69,6 +70,25 @@ StationStartup PrepareStation(const StationOptions& options) {
   }
   startup.log = std::move(opening.log);
 
+  if (setup.unit) {
+    // The ledger is the proof that no value went to two boards: it is no
+    // other file of the station's.
+    for (const std::string& other : {logPath, setup.firmware}) {
+      if (SameFile(setup.unit->ledger, other)) {
+        return refuse(Refusal::Options, "[unit]: the ledger " + setup.unit->ledger + " is " +
+                                            (other == logPath ? "the log" : "the firmware") +
+                                            "; give it a file of its own");
+      }
+    }
+    BoardUnits::Opening units = BoardUnits::Open(*setup.unit, startup.firmware->image);
+    if (!units.units) {
+      return refuse(
+          units.refusal == BoardUnits::Opening::Refusal::Ledger ? Refusal::Log : Refusal::Units,
+          units.error);
+    }
+    startup.units = std::move(units.units);
+  }
+
   startup.slots = setup.slotSetups;
   if (startup.slots.empty()) {
     startup.progress.push_back(
@@ -93,6 +113,7 @@ int ExitStatusOf(StationStartup::Refusal refusal) {
     case Refusal::Firmware:
       return kExitFile;
     case Refusal::WrongFirmware:
+    case Refusal::Units:
       return kExitRefused;
     case Refusal::Log:
       return kExitLog;
@@ -110,6 +131,21 @@ std::vector<std::string> StartupSummary(const StationStartup& startup) {
       Say(QT_TRANSLATE_NOOP("StationStartup", "Firmware %1, SHA-256 %2; log %3"))
           .arg(Q(startup.firmware->path), Q(startup.firmware->sha256), Q(startup.log->Path()))
           .toStdString());
+  if (startup.units) {
+    const UnitSetup& unit = startup.units->Setup();
+    char address[24];
+    std::snprintf(address, sizeof address, "0x%06llX",
+                  static_cast<unsigned long long>(unit.address));
+    std::string source = SourceName(unit.source);
+    if (unit.source == UnitSetup::Source::Counter) {
+      source += " from " + std::to_string(unit.first) + " by " + std::to_string(unit.step);
+    } else if (unit.source == UnitSetup::Source::List) {
+      source += " " + unit.list;
+    }
+    lines.push_back("Board values: " + unit.format.Name() + " at " + address + ", " + source +
+                    ", on_fail " + OnFailName(unit.onFail) + "; ledger " +
+                    startup.units->LedgerPath());
+  }
   if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
     lines.push_back(warning + " " + problem + ".");
   }

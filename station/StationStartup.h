@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log/DownloadLog.h"
+#include "station/BoardUnits.h"
 #include "station/StationFirmware.h"
 #include "station/StationOptions.h"
 
@@ -18,6 +19,8 @@ struct StationStartup {
     WrongFirmware,  // --expect-sha256, --strict, or an image that cannot be downloaded
     Log,            // the log cannot be written: no board may go unrecorded
     NoSlot,         // no slot given and no programmer answered
+    Units,          // the boards' values: the field is not wholly in the image as sent, the
+                    // list cannot be read, or no value is left to issue
   };
   Refusal refusal = Refusal::None;
   std::string error;                  // why, when refused
@@ -26,6 +29,7 @@ struct StationStartup {
   StationSetup setup;
   std::shared_ptr<const StationFirmware> firmware;
   std::unique_ptr<DownloadLog> log;
+  std::shared_ptr<BoardUnits> units;  // with a [unit] section: its ledger is held
   std::vector<SlotSetup> slots;
 };
 

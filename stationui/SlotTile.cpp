@@ -172,10 +172,23 @@ void SlotTile::SetProgrammer(const std::string& device, const std::string& usbSe
 void SlotTile::StartRound(int round, const std::string& board) {
   failed_ = false;
   working_ = true;
+  unit_.clear();
+  round_ = round;
   ShowWord(SlotState::Identifying);
   board_->SetText(board.empty() ? QString() : QString::fromStdString(board));
-  ShowReason(tr("Round %1").arg(round), {}, false);
+  ShowReason(RoundText(), {}, false);
   ShowProgress(0, -1);
+}
+
+// The board's label has its own line; its value joins the round.
+QString SlotTile::RoundText() const {
+  return tr("Round %1").arg(round_) +
+         (unit_.empty() ? QString() : ", " + tr("value %1").arg(QString::fromStdString(unit_)));
+}
+
+void SlotTile::ShowUnit(const std::string& value) {
+  unit_ = value;
+  if (working_) reason_->setText(RoundText());
 }
 
 void SlotTile::ShowState(SlotState state) {
@@ -204,7 +217,10 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
   if (outcome.Sent()) {
     progress_->setValue(100);
     progress_->setFormat(QStringLiteral("%p %"));
-    const QString sent = tr("%1 bytes in %2").arg(outcome.bytes).arg(Seconds(outcome.durationMs));
+    const QString sent =
+        (outcome.unit.empty() ? QString()
+                              : tr("value %1").arg(QString::fromStdString(outcome.unit)) + ", ") +
+        tr("%1 bytes in %2").arg(outcome.bytes).arg(Seconds(outcome.durationMs));
     ShowReason(operatorText.isEmpty() ? sent : operatorText, QString::fromStdString(outcome.reason),
                !operatorText.isEmpty());
     return;
@@ -215,8 +231,12 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
   // The technical account, for whoever looks closer; the log holds it too.
   const QString line = QString::fromStdString(
       ReasonLine(ResultWord(outcome.result), outcome.reason, setup_.port, outcome.writes));
+  const QString value =
+      outcome.unit.empty() ? QString() : "Value " + QString::fromStdString(outcome.unit) + ": ";
   ShowReason(operatorText,
-             outcome.reason.empty() ? line : line + "\n\n" + QString::fromStdString(outcome.reason),
+             outcome.reason.empty()
+                 ? line
+                 : line + "\n\n" + value + QString::fromStdString(outcome.reason),
              true);
 }
 

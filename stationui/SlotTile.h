@@ -29,6 +29,8 @@ class SlotTile : public QFrame {
 
   void SetProgrammer(const std::string& device, const std::string& usbSerial);
   void StartRound(int round, const std::string& board);
+  // The board's own value (a serial number, an IMEI), once it is on record.
+  void ShowUnit(const std::string& value);
   void ShowState(SlotState state);
   // millisecondsLeft < 0: not known yet.
   void ShowProgress(int percent, std::int64_t millisecondsLeft);
@@ -54,9 +56,12 @@ class SlotTile : public QFrame {
   void ShowWord(SlotState state);
   // The line under the word, and the technical account in its tooltip.
   void ShowReason(const QString& text, const QString& technical, bool failure);
+  QString RoundText() const;
 
   int number_;
   SlotSetup setup_;
+  std::string unit_;  // the value of the slot's last board
+  int round_ = 0;
   ElidedLabel* name_ = nullptr;
   ElidedLabel* board_ = nullptr;
   ElidedLabel* counts_ = nullptr;

@@ -80,9 +80,9 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
   recentRefresh_.setInterval(kRecentRefreshMs);
   connect(&recentRefresh_, &QTimer::timeout, this, [this] { ShowRecentDownloads(); });
 
-  runner_ = std::make_unique<RoundRunner>(slotSetups_, firmware_, *log_, std::move(ports),
-                                          RoundRunner::Rules{options_.rounds, options_.repeat},
-                                          Listener());
+  runner_ = std::make_unique<RoundRunner>(
+      slotSetups_, firmware_, *log_, std::move(ports),
+      RoundRunner::Rules{options_.rounds, options_.repeat, startup.units}, Listener());
 
   ShowTotals();
   ShowNextLabel();
@@ -121,6 +121,17 @@ RoundRunner::Listener StationWindow::Listener() {
     slots_.at(static_cast<std::size_t>(slot - 1)).tile->SetProgrammer(device, usbSerial);
   };
   listener.logNotice = [this](const std::string& notice) { ShowLogNotice(notice); };
+  listener.slotUnit = [this](int slot, const std::string& value) {
+    slots_.at(static_cast<std::size_t>(slot - 1)).tile->ShowUnit(value);
+    if (printer_) printer_->SlotUnit(slot, value);
+  };
+  listener.unitsRanOut = [this](const std::string& reason) {
+    if (printer_) printer_->Note("units_ran_out", reason);
+    std::cerr << "qz20-station: " << reason << "; " << tr("the station stops.").toStdString()
+              << '\n';
+    SetControlsForRound(false);
+    SetStatus(Q(reason) + ". " + tr("The station stops: close the window."), true);
+  };
   return listener;
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/MotText.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/StationEvents.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -53,18 +54,7 @@ class CliStationRun : public ::testing::Test {
   // The next JSON event named `event` on the station's output; the events
   // read on the way are kept in `events`.
   QJsonObject NextEvent(const QString& event) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-    while (std::chrono::steady_clock::now() < end) {
-      while (station.canReadLine()) {
-        const QJsonObject object = QJsonDocument::fromJson(station.readLine()).object();
-        events.push_back(object);
-        if (object["event"] == event) return object;
-      }
-      if (station.state() == QProcess::NotRunning) break;
-      station.waitForReadyRead(100);
-    }
-    ADD_FAILURE() << "no " << event.toStdString() << " event came";
-    return {};
+    return NextJsonEvent(station, event, events, kBoundMs);
   }
 
   // A board scanned: a line on standard input, then the round's end.
@@ -74,18 +64,7 @@ class CliStationRun : public ::testing::Test {
   }
 
   // Standard input ends: the run ends by itself, with its status.
-  int EndInput() {
-    station.closeWriteChannel();
-    if (!station.waitForFinished(kBoundMs)) {
-      station.kill();
-      station.waitForFinished(kBoundMs);
-      ADD_FAILURE() << "the station did not end with its input";
-    }
-    while (station.canReadLine()) {
-      events.push_back(QJsonDocument::fromJson(station.readLine()).object());
-    }
-    return station.exitStatus() == QProcess::NormalExit ? station.exitCode() : -1;
-  }
+  int EndInput() { return EndStationInput(station, events, kBoundMs); }
 
   // The log takes writes only up to `bytes` from now on (RLIM_INFINITY: again).
   void LimitFileSize(rlim_t bytes) {

@@ -375,6 +375,37 @@ TEST_F(StationWindowTest, ALogMovedAwayIsSaidUnderTheFirmware) {
   EXPECT_EQ(window->ExitStatus(), 0);
 }
 
+// With per-board data each tile shows its board's value, during the round
+// and after it, failed boards too.
+TEST_F(StationWindowTest, EachTileShowsItsBoardsValue) {
+  AddSim();
+  // Pulled: reached by a link that goes with it, as its /dev/pts/N may soon
+  // be another test's programmer.
+  const QString link = Q(Path("programmer-2"));
+  auto pulled = std::make_unique<SimProcess>(
+      QZ20_SIM, QStringList{"--link", link, "--hangup-after", "3000", "--idle-timeout", "60"});
+  ASSERT_FALSE(pulled->Device().empty());
+  ports.push_back(link.toStdString());
+  StationOptions options;
+  options.config = dir.Write("units.station",
+                             "[unit]\naddress = 0xC100\nformat = u32be\nsource = counter\n"
+                             "first = 1000\nledger = units.ledger\n");
+  Open(options);
+  Type("LOT-9");
+  Press(Qt::Key_Return);
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(Word(1), "SENT");
+  EXPECT_EQ(Line(1, "board"), "LOT-9");
+  EXPECT_TRUE(Reason(1).startsWith("value 1000, ")) << Reason(1).toStdString();
+  EXPECT_EQ(Word(2), "FAILED");
+  EXPECT_TRUE(Find<QLabel>(Tile(2), "reason")->toolTip().contains("\n\nValue 1001: "));
+  const std::vector<QJsonObject> ends = EndRecords();
+  ASSERT_EQ(ends.size(), 2u);
+  for (const QJsonObject& end : ends) {
+    EXPECT_EQ(end["unit"]["value"].toString(), end["slot"].toInt() == 1 ? "1000" : "1001");
+  }
+}
+
 TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {
   const ProgramRun help = RunProgram(QZ20_STATION, {"--help"});
   ASSERT_TRUE(help.ended);

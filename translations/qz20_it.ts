@@ -187,6 +187,10 @@
         <source>%1 sent · %2 failed</source>
         <translation>inviate %1 · fallite %2</translation>
     </message>
+    <message>
+        <source>value %1</source>
+        <translation>valore %1</translation>
+    </message>
 </context>
 <context>
     <name>StationLaunch</name>
@@ -347,6 +351,14 @@
     <message>
         <source>Round %1 over: 1 of %2 boards FAILED; its red tile says what to do.</source>
         <translation>Ciclo %1 finito: 1 scheda su %2 FALLITA; il suo riquadro rosso dice cosa fare.</translation>
+    </message>
+    <message>
+        <source>the station stops.</source>
+        <translation>la stazione si ferma.</translation>
+    </message>
+    <message>
+        <source>The station stops: close the window.</source>
+        <translation>La stazione si ferma: chiudi la finestra.</translation>
     </message>
 </context>
 <context>

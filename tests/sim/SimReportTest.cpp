@@ -153,6 +153,15 @@ TEST(SimReport, ReportCarriesTheRebuiltAreas) {
                                QCryptographicHash::Sha256)
           .toHex());
   EXPECT_EQ(report["observed_timing"]["writes"].toInteger(), 1 + 4 + 1 + 15);
+
+  // Asked for, each download's areas carry their bytes, so that what the
+  // board received can be read at any address.
+  const QJsonObject withBytes =
+      ParseReport(ReportJson({"/dev/pts/9", true}, decoded, std::nullopt, true));
+  const QJsonObject received = withBytes["downloads"][0]["areas"][0].toObject();
+  EXPECT_EQ(
+      QByteArray::fromHex(received["data"].toString().toLatin1()),
+      QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
 }
 
 // Behind a pseudo-terminal a write arrives late by a delay nothing bounds,
