@@ -338,7 +338,7 @@ TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
   TickUntilIdle();
   ASSERT_EQ(observer.starts, std::vector<std::int64_t>{before});  // before FrameB
   ASSERT_EQ(observer.endings.size(), 1u);
-  EXPECT_EQ(ResultWord(observer.endings[0].result), "sent");
+  EXPECT_STREQ(ResultWord(observer.endings[0].result), "sent");
   EXPECT_EQ(observer.endings[0].writes, 12);
   EXPECT_EQ(observer.endings[0].bytes, static_cast<std::int64_t>(Flatten(link.writes).size()));
 
@@ -347,7 +347,7 @@ TEST_F(Download, TheObserverHearsOfEveryStartAndEnd) {
   link.failFromWrite = 3;
   TickUntilIdle();
   ASSERT_EQ(observer.endings.size(), 2u);
-  EXPECT_EQ(ResultWord(observer.endings[1].result), "write_failed");
+  EXPECT_STREQ(ResultWord(observer.endings[1].result), "write_failed");
   EXPECT_NE(observer.endings[1].reason.find("did not take"), std::string::npos);
   EXPECT_EQ(observer.endings[1].writes, 4);
 }
@@ -393,7 +393,7 @@ TEST_F(Download, AnInterruptedDownloadStopsAndIsRecordedSo) {
   controller.Tick();
   EXPECT_EQ(link.writes.size(), writes);
   ASSERT_EQ(observer.endings.size(), 1u);
-  EXPECT_EQ(ResultWord(observer.endings[0].result), "interrupted");
+  EXPECT_STREQ(ResultWord(observer.endings[0].result), "interrupted");
   EXPECT_EQ(observer.endings[0].reason, "Ctrl-C");
 }
 

@@ -104,7 +104,7 @@ TEST_F(StationTest, EverySlotSendsExactlyTheStreamOfTheWindow) {
   ASSERT_TRUE(WaitForRound(1));
   for (int slot = 1; slot <= 4; ++slot) {
     SCOPED_TRACE(slot);
-    EXPECT_EQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
+    EXPECT_STREQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
     EXPECT_EQ(DownloadWrites(slot), expected);
     EXPECT_EQ(outcomes[slot].bytes, static_cast<std::int64_t>(Flatten(expected).size()));
     EXPECT_EQ(outcomes[slot].writes, static_cast<std::int64_t>(expected.size()));
@@ -122,7 +122,7 @@ TEST_F(StationTest, EverySlotSendsExactlyTheStreamOfTheWindow) {
         EXPECT_EQ(ends, 0);
         ++starts;
       } else {
-        EXPECT_EQ(ResultWord(record.outcome.result), "sent");
+        EXPECT_STREQ(ResultWord(record.outcome.result), "sent");
         ++ends;
       }
     }
@@ -140,14 +140,14 @@ TEST_F(StationTest, ASlotsFailureIsItsOwn) {
   });
   ASSERT_TRUE(station->StartRound({}));
   ASSERT_TRUE(WaitForRound(1));
-  EXPECT_EQ(ResultWord(outcomes[2].result), "write_failed");
+  EXPECT_STREQ(ResultWord(outcomes[2].result), "write_failed");
   EXPECT_NE(outcomes[2].reason.find("did not take"), std::string::npos) << outcomes[2].reason;
   // The window's advice ("Connessione Hardware") means nothing at a station.
   EXPECT_EQ(outcomes[2].reason.find("Connessione"), std::string::npos) << outcomes[2].reason;
-  EXPECT_EQ(ResultWord(outcomes[3].result), "no_programmer");
+  EXPECT_STREQ(ResultWord(outcomes[3].result), "no_programmer");
   EXPECT_TRUE(DownloadWrites(3).empty());
   for (const int slot : {1, 4}) {
-    EXPECT_EQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
+    EXPECT_STREQ(ResultWord(outcomes[slot].result), "sent") << outcomes[slot].reason;
     EXPECT_EQ(DownloadWrites(slot), expected);
   }
 }
@@ -163,7 +163,7 @@ TEST_F(StationTest, RoundsFollowEachOtherAndAskForTheProgrammerAgain) {
   const auto writes = links.at(2)->Writes();
   EXPECT_EQ(writes.front().bytes, Bytes{'V'});
   EXPECT_EQ(writes.size(), expected.size() + 1);  // a new link each round
-  EXPECT_EQ(ResultWord(outcomes[2].result), "sent");
+  EXPECT_STREQ(ResultWord(outcomes[2].result), "sent");
   EXPECT_EQ(records.back().board, "b");
 }
 
