@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Station benchmark: sixteen virtual programmers on pseudo-terminals and a
-# 64 KiB image, one round of `qz20-cli station`, printed beside a single
-# `qz20-cli download` in the same run; then the same sixteen slots in process,
-# on links that hold every write for its time on a 57600-baud line.
+# Station benchmark: SLOTS virtual programmers (default sixteen) and a 64 KiB
+# image. First a single `qz20-cli download`, then one round of `qz20-cli
+# station` on pseudo-terminals, then the same round in process
+# (qz20-bench-station-ports) on pseudo-terminals and on emulated 57600-baud
+# adapters, whose queue and drain answer at the line's rate below the serial
+# port, as a USB adapter's do (a pseudo-terminal drains at once).
 # The pace comes from the host's own write record (QZ20_WRITE_RECORD), never
 # from the arrival times at the virtual programmers, which a pseudo-terminal
 # delays by whatever it likes (those are shown too, as what they are).
 # Goals: every slot within 1 % of its ideal ticks x 20 ms, p99 gap between
 # writes at most 25 ms for the worst slot, no write entering write() before
 # the one before has had its line time, the round's wall time at most 1.02 x
-# one slot's ideal, qz20's CPU at most 10 % of one core. Gaps below 15 ms are
-# counted with their cause.
+# one slot's ideal, qz20's CPU at most 10 % of one core; from the round's
+# start, every slot's "V" within 30 ms and its stream's first byte within
+# 150 ms. Gaps below 15 ms are counted with their cause; the in-process runs
+# also give what each write cost its thread (CPU time and wake-ups).
 #   bash bench/station-benchmark.sh [SLOTS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,58 +41,84 @@ start_sim() {
   device="$(head -n 1 "$work/$1.out")"
 }
 
+# start_slots PHASE: SLOTS virtual programmers; sets `ports`.
+start_slots() {
+  ports=()
+  for slot in $(seq "$slots"); do
+    start_sim "$1-slot$slot"
+    ports+=(--port "$device")
+  done
+}
+
+stop_sims() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+}
+
+# received PHASE: what the virtual programmers of a phase received and saw.
+received() {
+  python3 - "$work" "$slots" "$1" <<'PY'
+import json, sys
+work, slots, phase = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+reports = [json.load(open(f"{work}/{phase}-slot{slot}.json")) for slot in range(1, slots + 1)]
+matched = sum(1 for report in reports if report.get("expect", {}).get("match"))
+violations = sum(len(report["violations"]) for report in reports)
+observed = [report["observed_timing"] for report in reports]
+print(f"the virtual programmers: {matched} of {slots} received exactly the image, protocol "
+      f"violations {violations}; observed at the devices, no verdict: arrival gap min "
+      f"{min(o['gap_ms']['min'] for o in observed):.2f} ms, worst p99 "
+      f"{max(o['gap_ms']['p99'] for o in observed):.2f} ms")
+PY
+}
+
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+
 # One download, as the window makes it.
 start_sim single
 QZ20_WRITE_RECORD="$work/single-writes.jsonl" /usr/bin/time -f "%e %U %S" -o "$work/single.time" \
   "$build_dir/app/qz20-cli" download "$work/image.mot" --port "$device" 2> /dev/null
-
-# The station: one round on every slot at once.
-ports=()
-for slot in $(seq "$slots"); do
-  start_sim "slot$slot"
-  ports+=(--port "$device")
-done
-QZ20_WRITE_RECORD="$work/station-writes.jsonl" /usr/bin/time -f "%e %U %S" -o "$work/station.time" \
-  "$build_dir/app/qz20-cli" station "$work/image.mot" "${ports[@]}" \
-  --log "$work/log.jsonl" > "$work/station.out" 2> /dev/null || true
-for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-pids=()
-
+stop_sims
 echo "A single download (qz20-cli download), from the host's write record:"
 python3 bench/host_pace.py "$work/single-writes.jsonl" single || true
-echo
-echo "The station, $slots slots (qz20-cli station), from the host's write record:"
-python3 bench/host_pace.py "$work/station-writes.jsonl" slot || true
-
-python3 - "$work" "$slots" <<'PY'
+python3 - "$work" <<'PY'
 import json, sys
-work, slots = sys.argv[1], int(sys.argv[2])
-
-def cpu(name):
-    wall, user, system = map(float, open(f"{work}/{name}.time").read().split())
-    return wall, user + system
-
-reports = [json.load(open(f"{work}/slot{slot}.json")) for slot in range(1, slots + 1)]
-single = json.load(open(f"{work}/single.json"))
-matched = sum(1 for report in reports if report.get("expect", {}).get("match"))
-violations = sum(len(report["violations"]) for report in reports)
-print(f"\nthe virtual programmers: {matched} of {slots} received exactly the image "
-      f"(single: {single.get('expect', {}).get('match')}), protocol violations {violations}")
-observed = [report["observed_timing"] for report in reports]
-print(f"observed at the devices, no verdict: arrival gap min {min(o['gap_ms']['min'] for o in observed):.2f} "
-      f"ms, worst p99 {max(o['gap_ms']['p99'] for o in observed):.2f} ms, worst max "
-      f"{max(o['gap_ms']['max'] for o in observed):.2f} ms")
-ideal = observed[0]["ideal_ms"]
-wall, used = cpu("single")
-print(f"qz20-cli download CPU {used:.2f} s of {wall:.2f} s wall: {used / wall * 100:.1f} %")
-wall, used = cpu("station")
-print(f"round wall {wall:.2f} s = {wall * 1000 / ideal:.3f} x one slot's ideal (goal <= 1.02; it "
-      f"includes start-up, identification and the log)")
-print(f"qz20-cli station CPU {used:.2f} s of {wall:.2f} s wall: {used / wall * 100:.1f} % of one "
-      f"core (goal <= 10 %)")
+wall, user, system = map(float, open(f"{sys.argv[1]}/single.time").read().split())
+single = json.load(open(f"{sys.argv[1]}/single.json"))
+print(f"received exactly the image: {single.get('expect', {}).get('match')}; qz20-cli download "
+      f"CPU {user + system:.2f} s of {wall:.2f} s wall: {(user + system) / wall * 100:.1f} %")
 PY
 
+# The station: one round on every slot at once.
+start_slots cli
+QZ20_WRITE_RECORD="$work/cli-writes.jsonl" /usr/bin/time -f "%e %U %S" -o "$work/cli.time" \
+  "$build_dir/app/qz20-cli" station "$work/image.mot" "${ports[@]}" \
+  --log "$work/cli-log.jsonl" > "$work/cli.out" 2> /dev/null || true
+stop_sims
 echo
-echo "The same slots in process, on links that hold each write for its line time:"
-"$build_dir/bench/qz20-bench-station-linetime" "$work/image.mot" "$slots" | tail -3
+echo "The station, $slots slots (qz20-cli station on pseudo-terminals), from the host's write record:"
+python3 bench/host_pace.py "$work/cli-writes.jsonl" slot || true
+received cli
+python3 - "$work" <<'PY'
+import json, sys
+work = sys.argv[1]
+wall, user, system = map(float, open(f"{work}/cli.time").read().split())
+ideal = json.load(open(f"{work}/cli-slot1.json"))["observed_timing"]["ideal_ms"]
+print(f"round wall {wall:.2f} s = {wall * 1000 / ideal:.3f} x one slot's ideal (goal <= 1.02; it "
+      f"includes the program's start, the checks and the log)")
+print(f"qz20-cli station CPU {user + system:.2f} s of {wall:.2f} s wall: "
+      f"{(user + system) / wall * 100:.1f} % of one core (goal <= 10 %)")
+PY
+
+# The same round in process, from the round's start, on each kind of port.
+for kind in pty emulated; do
+  start_slots "$kind"
+  option=()
+  [ "$kind" = emulated ] && option=(--emulated)
+  echo
+  QZ20_WRITE_RECORD="$work/$kind-writes.jsonl" "$build_dir/bench/qz20-bench-station-ports" \
+    "$work/image.mot" "${ports[@]}" --log "$work/$kind-log.jsonl" "${option[@]}" || true
+  stop_sims
+  python3 bench/host_pace.py "$work/$kind-writes.jsonl" slot | tail -4 || true
+  received "$kind"
+done

@@ -3,9 +3,11 @@
 // field). Prints, per slot, the time from the key press to the first byte
 // handed to its port ("V") and to the first byte of its stream, and the CPU
 // time of the whole process (window and slot threads) and of the window's own
-// thread during the round.
+// thread during the round, and what each write of the stream cost the slot's
+// thread. With --emulated, each port has an emulated 57600-baud adapter below
+// the serial port.
 //
-//   qz20-bench-station-window FILE.mot --port DEV [--port DEV ...] --log FILE
+//   qz20-bench-station-window FILE.mot --port DEV [--port DEV ...] --log FILE [--emulated]
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -15,69 +17,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "station/SerialSlotPort.h"
+#include "bench/MeasuredLink.h"
+#include "prepare/ProgrammerProfile.h"
 #include "station/StationStartup.h"
 #include "stationui/StationWindow.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// When each slot first wrote anything, and first wrote something else than
-// the "V" that asks for the programmer.
-struct FirstWrites {
-  std::mutex mutex;
-  std::vector<Clock::time_point> any;
-  std::vector<Clock::time_point> stream;
-};
-
-// A slot's serial link that notes the time of its first writes.
-class TimedLink : public SerialLink {
- public:
-  TimedLink(std::unique_ptr<SerialLink> link, FirstWrites& firsts, std::size_t slot)
-      : link_(std::move(link)), firsts_(firsts), slot_(slot) {}
-
-  bool OpenPort(const std::string& name, const std::string& settings) override {
-    const bool opened = link_->OpenPort(name, settings);
-    lastOpenFailure_ = link_->LastOpenFailure();
-    return opened;
-  }
-  void ClosePort() override { link_->ClosePort(); }
-  std::string ReadPort() override { return link_->ReadPort(); }
-  bool FlushPort() override {
-    const bool flushed = link_->FlushPort();
-    lastWriteFailure_ = link_->LastWriteFailure();
-    return flushed;
-  }
-  std::string DescribePort(const std::string& name) const override {
-    return link_->DescribePort(name);
-  }
-
- protected:
-  std::size_t Write(std::span<const std::uint8_t> bytes) override {
-    const Clock::time_point now = Clock::now();
-    {
-      const std::lock_guard lock(firsts_.mutex);
-      if (firsts_.any[slot_] == Clock::time_point{}) firsts_.any[slot_] = now;
-      const bool identify = bytes.size() == 1 && bytes[0] == 'V';
-      if (!identify && firsts_.stream[slot_] == Clock::time_point{}) firsts_.stream[slot_] = now;
-    }
-    const std::size_t written = link_->WriteBytes(bytes);
-    lastWriteFailure_ = link_->LastWriteFailure();
-    return written;
-  }
-
- private:
-  std::unique_ptr<SerialLink> link_;
-  FirstWrites& firsts_;
-  std::size_t slot_;
-};
 
 double CpuSeconds(int who) {
   rusage usage{};
@@ -94,39 +45,24 @@ double Ms(Clock::duration duration) {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  StationOptions options;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--port" && index + 1 < argc) {
-      options.ports.push_back(argv[++index]);
-    } else if (argument == "--log" && index + 1 < argc) {
-      options.log = argv[++index];
-    } else {
-      options.firmware = argument;
-    }
-  }
+  const BenchOptions bench = ReadBenchOptions(argc, argv);
+  const StationOptions& options = bench.station;
+  const bool emulated = bench.emulated;
   StationStartup startup = PrepareStation(options);
   if (startup.refusal != StationStartup::Refusal::None) {
     std::fprintf(stderr, "%s\n", startup.error.c_str());
     return 1;
   }
   const std::size_t slots = startup.slots.size();
-  FirstWrites firsts;
-  firsts.any.resize(slots);
-  firsts.stream.resize(slots);
-  std::map<std::string, std::size_t> slotOfPort;
-  for (std::size_t slot = 0; slot < slots; ++slot) slotOfPort[startup.slots[slot].port] = slot;
-  const auto ports = [&](const SlotSetup& setup) {
-    SlotPort port = MakeSerialSlotPort(setup);
-    port.link =
-        std::make_unique<TimedLink>(std::move(port.link), firsts, slotOfPort.at(setup.port));
-    return port;
-  };
+  WriteCosts costs(slots);
+  const SlotPortFactory ports = MeasuredPorts(startup.slots, costs, emulated);
 
   StationWindow window(std::move(startup), options, ports);
   window.resize(1366, 700);
   window.show();
-  QTimer::singleShot(500, [&] {
+  // As an operator presses Start: once the window has settled and its slots
+  // have made their ports ready.
+  QTimer::singleShot(2000, [&] {
     auto* scan = window.findChild<QLineEdit*>("scanField");
     const double processBefore = CpuSeconds(RUSAGE_SELF);
     const double windowBefore = CpuSeconds(RUSAGE_THREAD);
@@ -144,8 +80,8 @@ int main(int argc, char* argv[]) {
       std::vector<double> toV;
       std::vector<double> toStream;
       for (std::size_t slot = 0; slot < slots; ++slot) {
-        toV.push_back(Ms(firsts.any[slot] - pressed));
-        toStream.push_back(Ms(firsts.stream[slot] - pressed));
+        toV.push_back(Ms(costs.FirstAny(slot) - pressed));
+        toStream.push_back(Ms(costs.FirstStream(slot) - pressed));
         std::printf("slot %2zu: first byte (\"V\") %7.1f ms, first byte of the stream %7.1f ms\n",
                     slot + 1, toV.back(), toStream.back());
       }
@@ -157,6 +93,7 @@ int main(int argc, char* argv[]) {
           "round %.2f s wall; CPU of the process %.2f s (%.1f %% of one core), of the "
           "window's thread %.2f s (%.1f %%)\n",
           wall, process, process / wall * 100, own, own / wall * 100);
+      std::printf("the stream's %s\n", CostSummary(costs.StreamCosts()).c_str());
       std::printf("exit status %d\n", window.ExitStatus());
       QApplication::quit();
     });

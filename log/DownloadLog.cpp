@@ -101,8 +101,8 @@ std::optional<std::string> DownloadLog::Append(const std::string& record) {
   if (record.find('\n') != std::string::npos) {
     return "a record for the log " + path_ + " holds a line break";
   }
-  std::lock_guard lock(mutex_);
-  if (const std::optional<std::string> failure = FollowPath()) return failure;
+  std::unique_lock lock(mutex_);
+  if (const std::optional<std::string> failure = FollowPath(lock)) return failure;
   std::string line;
   line.reserve(record.size() + 2);
   if (tornTail_) line += '\n';
@@ -120,14 +120,55 @@ std::optional<std::string> DownloadLog::Append(const std::string& record) {
            std::to_string(line.size()) + " bytes written (is the disk full?)";
   }
   tornTail_ = false;
-  if (::fsync(descriptor_) != 0) {
-    return "cannot sync the log " + path_ + " to disk: " + SystemReason(errno);
+  // A record is on disk once a sync that began after its write has ended.
+  if (!unsynced_) unsynced_ = std::make_shared<SyncBatch>();
+  const std::shared_ptr<SyncBatch> batch = unsynced_;
+  while (!batch->done) {
+    if (syncing_) {
+      synced_.wait(lock);
+    } else {
+      SyncWritten(lock);
+    }
   }
-  return std::nullopt;
+  return batch->failure;
 }
 
-std::optional<std::string> DownloadLog::FollowPath() {
+void DownloadLog::SyncWritten(std::unique_lock<std::mutex>& lock) {
+  const std::shared_ptr<SyncBatch> batch = std::move(unsynced_);
+  unsynced_.reset();
+  if (!batch) return;
+  // The sync runs on a descriptor of its own, so that the log may move to a
+  // new file meanwhile; without one, it runs under the lock.
+  const int descriptor = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) {
+    const int result = ::fsync(descriptor_);
+    EndBatch(*batch, result, errno);
+    return;
+  }
+  syncing_ = true;
+  lock.unlock();
+  const int result = ::fsync(descriptor);
+  const int error = errno;
+  ::close(descriptor);
+  lock.lock();
+  syncing_ = false;
+  EndBatch(*batch, result, error);
+}
+
+void DownloadLog::EndBatch(SyncBatch& batch, int result, int error) {
+  batch.done = true;
+  if (result != 0) {
+    batch.failure = "cannot sync the log " + path_ + " to disk: " + SystemReason(error);
+  }
+  synced_.notify_all();
+}
+
+std::optional<std::string> DownloadLog::FollowPath(std::unique_lock<std::mutex>& lock) {
   if (StillAtPath(path_, descriptor_)) return std::nullopt;
+  // The records written to the file that goes are synced before it is let go.
+  while (syncing_) synced_.wait(lock);
+  SyncWritten(lock);
+  if (StillAtPath(path_, descriptor_)) return std::nullopt;  // another record followed it
   // Removed, or moved away by a log rotation: a new log begins at the path.
   OpenedFile opened = OpenForAppending(path_);
   if (opened.descriptor < 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,7 +16,9 @@ struct LogOpening {
 // An append-only JSON Lines file of download records. Each record goes out in
 // one write() of the whole line to a file opened with O_APPEND, then fsync():
 // a killed process never leaves half a line, and records from several threads
-// or processes never mix. Safe to share between the threads of many slots.
+// or processes never mix. Safe to share between the threads of many slots:
+// records written while a sync runs share the next one, so that many slots
+// starting or ending together wait for one or two syncs, not one each.
 // The log follows its path: when the file there is no longer the one open
 // (removed, or moved away by a log rotation), the next record opens a new log
 // at the path, and a notice says so once.
@@ -42,14 +45,27 @@ class DownloadLog {
 
  private:
   DownloadLog(std::string path, int descriptor, bool tornTail);
+  // Records written and not yet synced, told together how their sync went.
+  struct SyncBatch {
+    bool done = false;
+    std::optional<std::string> failure;
+  };
+
   // Opens the log again when the path no longer leads to the open file; why
   // that failed, or nothing.
-  std::optional<std::string> FollowPath();
+  std::optional<std::string> FollowPath(std::unique_lock<std::mutex>& lock);
+  // Syncs the records written so far, outside the lock when it can.
+  void SyncWritten(std::unique_lock<std::mutex>& lock);
+  // Tells the records of `batch` how their sync went.
+  void EndBatch(SyncBatch& batch, int result, int error);
 
   const std::string path_;
   int descriptor_;
   std::optional<std::string> notice_;
   std::mutex mutex_;
+  std::condition_variable synced_;
+  std::shared_ptr<SyncBatch> unsynced_;  // written since the last sync began
+  bool syncing_ = false;
   // The file does not end with a newline (a line cut short by a power cut or
   // a short write): the next record starts on a new line, so that it stays
   // whole and the torn piece stays a line of its own.

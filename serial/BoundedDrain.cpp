@@ -61,25 +61,35 @@ void BoundedDrain::Serve(const std::shared_ptr<Shared>& shared) {
 }
 
 BoundedDrain::Result BoundedDrain::Drain(int fd, std::chrono::milliseconds bound) {
-  std::unique_lock lock(shared_->mutex);
+  if (std::optional<Result> refused = Start(fd)) return *refused;
+  return Finish(bound);
+}
+
+std::optional<BoundedDrain::Result> BoundedDrain::Start(int fd) {
+  const std::lock_guard lock(shared_->mutex);
   if (shared_->busy) {
-    return {Result::Kind::StillBusy, "an earlier drain of the port has not ended"};
+    return Result{Result::Kind::StillBusy, "an earlier drain of the port has not ended"};
   }
   // The thread drains its own descriptor: the caller may close the port while
   // a stuck drain goes on, and its number may then be given to another file.
   const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (duplicate < 0) return {Result::Kind::Failed, std::strerror(errno)};
+  if (duplicate < 0) return Result{Result::Kind::Failed, std::strerror(errno)};
   if (!worker_.joinable()) {
     try {
       worker_ = std::thread(Serve, shared_);
     } catch (const std::system_error& failure) {
       ::close(duplicate);
-      return {Result::Kind::Failed, failure.what()};
+      return Result{Result::Kind::Failed, failure.what()};
     }
   }
   shared_->requestFd = duplicate;
   shared_->busy = true;
   shared_->changed.notify_all();
+  return std::nullopt;
+}
+
+BoundedDrain::Result BoundedDrain::Finish(std::chrono::milliseconds bound) {
+  std::unique_lock lock(shared_->mutex);
   if (!shared_->changed.wait_for(lock, bound, [&] { return !shared_->busy; })) {
     return {Result::Kind::TimedOut,
             "the port did not finish sending within " + std::to_string(bound.count()) + " ms"};

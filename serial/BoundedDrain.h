@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,12 @@ class BoundedDrain {
   BoundedDrain& operator=(const BoundedDrain&) = delete;
 
   Result Drain(int fd, std::chrono::milliseconds bound);
+  // The same in two steps, so that the caller may do something else while
+  // the drain runs: Start asks for it (a result when it cannot start: an
+  // earlier drain is still busy, or the descriptor cannot be duplicated),
+  // Finish waits for it at most `bound`.
+  std::optional<Result> Start(int fd);
+  Result Finish(std::chrono::milliseconds bound);
 
  private:
   struct Shared;

@@ -63,6 +63,16 @@ class SerialLink {
   // links without devices and for names outside the port table.
   virtual std::string DevicePath(const std::string& /*deviceName*/) const { return {}; }
 
+  // Waits until the open port has something to read, at most `milliseconds`;
+  // true when it has. A link that cannot tell returns false at once.
+  virtual bool WaitForInput(int /*milliseconds*/) { return false; }
+  // Makes the port opened last as good as one opened now, when it is still
+  // open on the device its name led to and that device is still there: what
+  // came in meanwhile is dropped, as an open drops it, and its writes count
+  // as a new opening's. False when it is not, or the link cannot tell: the
+  // port must be opened again.
+  virtual bool RenewOpen() { return false; }
+
   // Why the last write or FlushPort() fell short; Kind::None after one that
   // went out whole.
   const WriteFailure& LastWriteFailure() const { return lastWriteFailure_; }

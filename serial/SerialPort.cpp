@@ -1,9 +1,8 @@
 #include "serial/SerialPort.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
+#include <sys/stat.h>
+
 #include <QSerialPort>
 #include <cerrno>
 #include <chrono>
@@ -29,8 +28,8 @@ constexpr milliseconds kWriteConstant{10};
 // the drain at once; this bound only keeps a stuck device from hanging us, and
 // must not mistake a busy machine for one.)
 constexpr milliseconds kDrainSlack{1000};
-// What the last step of the drain, the adapter's own transmitter, is given at
-// least, however long the queue took.
+// What the drain is given at least once the line time is over, however long
+// this process was kept from running.
 constexpr milliseconds kFinalDrainFloor{100};
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -61,10 +60,12 @@ QSerialPort::StopBits ToStopBits(double stopBits) {
 
 }  // namespace
 
-int SerialPort::DrainOutput(int fd) { return ::tcdrain(fd); }
-
-SerialPort::SerialPort(const PortTable& table, BoundedDrain::DrainFunction drain)
-    : table_(table), drain_(std::move(drain)), record_(WriteRecord::FromEnvironment()) {}
+SerialPort::SerialPort(const PortTable& table, std::shared_ptr<PortCalls> calls)
+    : table_(table),
+      calls_(std::move(calls)),
+      // The drain's thread may outlive the port while a stuck drain goes on.
+      drain_([calls = calls_](int fd) { return calls->Drain(fd); }),
+      record_(WriteRecord::FromEnvironment()) {}
 
 SerialPort::~SerialPort() { ClosePort(); }
 
@@ -143,6 +144,31 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
   // A new line: nothing of this port is on it yet.
   lineFreeAt_ = {};
   openDevice_ = *device;
+  openedAt_ = Clock::now();
+  writesSinceOpen_ = 0;
+  return true;
+}
+
+bool SerialPort::WaitForInput(int milliseconds) {
+  if (!IsOpen()) return false;
+  return port_->bytesAvailable() > 0 || port_->waitForReadyRead(milliseconds);
+}
+
+bool SerialPort::RenewOpen() {
+  if (!IsOpen() || port_->error() == QSerialPort::ResourceError) return false;
+  // Hung up (the device went), or its name now leads to another device.
+  pollfd state{port_->handle(), POLLOUT, 0};
+  if (::poll(&state, 1, 0) < 0 || (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    return false;
+  }
+  struct stat atName {};
+  struct stat open {};
+  if (::stat(openDevice_.c_str(), &atName) != 0 || ::fstat(port_->handle(), &open) != 0 ||
+      atName.st_rdev != open.st_rdev) {
+    return false;
+  }
+  port_->clear();
+  port_->clearError();
   openedAt_ = Clock::now();
   writesSinceOpen_ = 0;
   return true;
@@ -231,7 +257,7 @@ std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline, 
   bool lastTry = false;
   while (handedOver < count) {
     const Clock::time_point entry = Clock::now();
-    const ssize_t taken = ::write(fd, ioBuffer_.data() + handedOver, count - handedOver);
+    const ssize_t taken = calls_->Write(fd, ioBuffer_.data() + handedOver, count - handedOver);
     write.exit = Clock::now();
     if (write.entry == Clock::time_point{}) write.entry = entry;
     if (taken > 0) {
@@ -252,8 +278,7 @@ std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline, 
       lastTry = true;
       continue;
     }
-    pollfd room{fd, POLLOUT, 0};
-    ::poll(&room, 1, left);
+    calls_->WaitForRoom(fd, left);
   }
   return handedOver;
 }
@@ -271,31 +296,33 @@ bool SerialPort::FlushPort() {
 
 std::optional<std::string> SerialPort::Drain() {
   const int fd = port_->handle();
-  // Bytes still in the driver's queue take their time on the line.
+  // Bytes still in the driver's queue take their time on the line; the drain
+  // is given that and the slack.
   int pending = 0;
-  ::ioctl(fd, TIOCOUTQ, &pending);
-  const auto lineTime = milliseconds(pending * 10 * 1000 / std::max<qint32>(port_->baudRate(), 1));
-  const milliseconds allowed = lineTime + kDrainSlack;
+  calls_->QueuedOutput(fd, pending);
+  const milliseconds allowed = milliseconds(static_cast<std::int64_t>(pending) * 10 * 1000 /
+                                            std::max<qint32>(port_->baudRate(), 1)) +
+                               kDrainSlack;
   const auto deadline = Clock::now() + allowed;
-  while (::ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0) {
-    if (Clock::now() >= deadline) {
-      port_->clear(QSerialPort::Output);
-      return std::to_string(pending) + " bytes did not leave the port within " +
-             std::to_string(allowed.count()) + " ms";
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  // The adapter's own transmitter last: the platform's drain has no limit of
-  // its own, so it is waited for at most until the deadline.
+  // The drain (tcdrain, which has no limit of its own) runs on the drain's
+  // thread while this one sleeps until the bytes have had their time on the
+  // line: a real line's drain has ended by then, a pseudo-terminal's at once,
+  // so a write costs the same one wait in the kernel however long its bytes
+  // take, and the pace of the writes is the same on both.
+  if (std::optional<BoundedDrain::Result> refused = drain_.Start(fd)) return refused->reason;
+  std::this_thread::sleep_until(lineFreeAt_);
+  // At least the floor, so that a process that slept long is not taken for a
+  // stuck port.
   const milliseconds left = std::max(milliseconds(MillisecondsLeft(deadline)), kFinalDrainFloor);
-  const BoundedDrain::Result drained = drain_.Drain(fd, left);
-  if (drained.kind == BoundedDrain::Result::Kind::Drained) {
-    // A real line takes the bytes' time before its drain returns; a
-    // pseudo-terminal drains at once. Waiting out the line time keeps the
-    // pace of the writes the same on both.
-    std::this_thread::sleep_until(lineFreeAt_);
-    return std::nullopt;
+  const BoundedDrain::Result drained = drain_.Finish(left);
+  if (drained.kind == BoundedDrain::Result::Kind::Drained) return std::nullopt;
+  if (drained.kind != BoundedDrain::Result::Kind::TimedOut) return drained.reason;
+  // Bytes the driver still holds say more than a drain that did not end.
+  std::string reason = drained.reason;
+  if (calls_->QueuedOutput(fd, pending) == 0 && pending > 0) {
+    reason = std::to_string(pending) + " bytes did not leave the port within " +
+             std::to_string(allowed.count()) + " ms";
   }
-  if (drained.kind == BoundedDrain::Result::Kind::TimedOut) port_->clear(QSerialPort::Output);
-  return drained.reason;
+  port_->clear(QSerialPort::Output);
+  return reason;
 }

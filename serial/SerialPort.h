@@ -8,6 +8,7 @@
 #include <string>
 
 #include "serial/BoundedDrain.h"
+#include "serial/PortCalls.h"
 #include "serial/SerialLink.h"
 #include "serial/WriteRecord.h"
 
@@ -26,9 +27,15 @@ class PortTable;
 // before have had their time on the line, counted from when that write()
 // returned, and (on a real adapter) the driver has said they left. With
 // QZ20_WRITE_RECORD set, every write goes on the host's write record.
+//
+// Its writes cost the same however long their bytes take on the line: every
+// wait is one wait in the kernel, bounded, never a loop of short sleeps. The
+// system calls of the writes go through `calls`, the system's own unless an
+// emulated adapter stands in for the device.
 class SerialPort : public SerialLink {
  public:
-  explicit SerialPort(const PortTable& table, BoundedDrain::DrainFunction drain = DrainOutput);
+  explicit SerialPort(const PortTable& table,
+                      std::shared_ptr<PortCalls> calls = SystemPortCalls::Make());
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -42,12 +49,11 @@ class SerialPort : public SerialLink {
   // "/dev/ttyUSB0 (COM1)" for "\\.\COM1"; the name itself outside the table.
   std::string DescribePort(const std::string& deviceName) const override;
   std::string DevicePath(const std::string& deviceName) const override;
+  bool WaitForInput(int milliseconds) override;
+  bool RenewOpen() override;
 
   bool IsOpen() const;
   std::int64_t BytesWritten() const { return bytesWritten_; }
-
-  // The platform's drain: tcdrain.
-  static int DrainOutput(int fd);
 
  protected:
   // One write of up to 255 bytes: handed to the port within 10 ms + 1 ms per
@@ -67,6 +73,7 @@ class SerialPort : public SerialLink {
   bool Refuse(const std::string& deviceName, const std::string& details);
 
   const PortTable& table_;
+  std::shared_ptr<PortCalls> calls_;
   std::unique_ptr<QSerialPort> port_;
   BoundedDrain drain_;
   // Shared by reads and writes; a zero byte follows the data of a write.

@@ -1,5 +1,6 @@
 #include "station/Slot.h"
 
+#include <QTimer>
 #include <chrono>
 
 #include "control/DownloadController.h"
@@ -7,9 +8,15 @@
 #include "prepare/Generico.h"
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
+#include "station/OpenedAheadLink.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// The slot's port is the one port of its own table, which the state machine
+// opens as COM1.
+constexpr const char* kSlotPortName = "\\\\.\\COM1";
+// How often a port held open between rounds is checked for its programmer.
+constexpr int kHeldPortCheckMs = 250;
 }  // namespace
 
 // Everything here runs on the slot's own thread.
@@ -31,7 +38,7 @@ class Slot::Worker : private DownloadObserver {
     round_ = std::move(round);
     SetState(SlotState::Identifying);
 
-    port_ = ports_(slot_.setup_);
+    port_ = TakePreparedPort();
     downloadId_ = round_.downloadId.empty() ? NewLogId() : round_.downloadId;
     unit_.reset();
     unitOnRecord_.reset();
@@ -67,6 +74,61 @@ class Slot::Worker : private DownloadObserver {
     };
     controller_->Load();
     controller_->Connect(*port_.discovery);
+    // The programmer is asked at once, not on the search's first tick, and its
+    // answer read as soon as it comes, at the latest on the tick it would have
+    // been read on: the same question and the same wait for the answer, so a
+    // programmer late to answer is found as before. What follows a wrong
+    // answer or none is left to the ticks.
+    controller_->Tick();
+    if (controller_->DownloadStep == step::AwaitIdentity) {
+      port_.link->WaitForInput(controller_->Profile().probeIntervalMs);
+      controller_->Tick();
+    }
+  }
+
+  // Opens the port of the next round ahead, so that the round asks its
+  // programmer at once: the port of the round that ended, or a new one. A
+  // port that cannot be opened now is left to the round to open.
+  void Prepare(SlotPort port) {
+    prepared_ = {};
+    if (closing_) return;
+    if (!port.link) port = MadePort();
+    auto& link = static_cast<OpenedAheadLink&>(*port.link);
+    if (link.OpenAhead(kSlotPortName, std::string(kQz20Programmer.lineSettings))) {
+      // A programmer unplugged meanwhile lets go of its device soon, so that
+      // plugged in again it gets the same name, and its lock file goes.
+      if (!heldWatch_) {
+        heldWatch_ = std::make_unique<QTimer>();
+        heldWatch_->setInterval(kHeldPortCheckMs);
+        QObject::connect(heldWatch_.get(), &QTimer::timeout, [this] { CheckHeldPort(); });
+      }
+      heldWatch_->start();
+    }
+    prepared_ = std::move(port);
+  }
+
+  // The port opened ahead while it still leads to the same programmer, else
+  // a port made now (a programmer plugged in again may be another device).
+  SlotPort TakePreparedPort() {
+    SlotPort port = std::move(prepared_);
+    prepared_ = {};
+    if (heldWatch_) heldWatch_->stop();
+    if (port.link) {
+      if (static_cast<OpenedAheadLink&>(*port.link).KeepAhead()) return port;
+      port = {};
+    }
+    return MadePort();
+  }
+
+  void CheckHeldPort() {
+    if (prepared_.link && static_cast<OpenedAheadLink&>(*prepared_.link).KeepAhead()) return;
+    heldWatch_->stop();
+  }
+
+  SlotPort MadePort() {
+    SlotPort port = ports_(slot_.setup_);
+    port.link = std::make_unique<OpenedAheadLink>(std::move(port.link));
+    return port;
   }
 
   void Go() {
@@ -75,15 +137,6 @@ class Slot::Worker : private DownloadObserver {
     sending_ = true;
     began_ = Clock::now();
     bytesAtStart_ = port_.link->BytesSent();
-    const StationFirmware& firmware = *round_.firmware;
-    // The slot loads its own copy of the image: a board's value is laid into
-    // its copy alone, and its packets are cut from those bytes.
-    ImageFileLoad image{board_ ? std::move(board_->image) : firmware.image, {}};
-    const ImageReadResult loaded = controller_->OpenImage(firmware.path, std::move(image));
-    if (loaded.status != kImageReadLoaded) {
-      End({{DownloadResult::Refused, Message{kReadFailed, loaded.failure.Describe()}.InOneLine()}});
-      return;
-    }
     controller_->StartDownload();  // its outcome comes as an event
   }
 
@@ -99,8 +152,11 @@ class Slot::Worker : private DownloadObserver {
   }
 
   void ReleaseAll() {
+    closing_ = true;
     Release();
     port_ = {};
+    prepared_ = {};
+    heldWatch_.reset();
   }
 
  private:
@@ -108,7 +164,9 @@ class Slot::Worker : private DownloadObserver {
   void Identified(const DownloadController&,
                   const std::optional<DownloadOutcome>& failure) override {
     if (!failure) {
-      if (state_ == SlotState::Identifying) SetState(SlotState::Ready);
+      // Once the state machine's step is over.
+      QMetaObject::invokeMethod(
+          slot_.context_, [this] { LoadFirmware(); }, Qt::QueuedConnection);
       return;
     }
     SlotOutcome outcome{*failure};
@@ -117,6 +175,22 @@ class Slot::Worker : private DownloadObserver {
       outcome.reason = "no programmer answered \"V\" on " + slot_.setup_.port;
     }
     End(std::move(outcome));
+  }
+
+  // File > Open, as the operator does once the programmer is there: the
+  // slot is ready when its image is, so that the round's start only sends.
+  void LoadFirmware() {
+    if (ended_ || state_ != SlotState::Identifying) return;
+    const StationFirmware& firmware = *round_.firmware;
+    // The slot loads its own copy of the image: a board's value is laid into
+    // its copy alone, and its packets are cut from those bytes.
+    ImageFileLoad image{board_ ? std::move(board_->image) : firmware.image, {}};
+    const ImageReadResult loaded = controller_->OpenImage(firmware.path, std::move(image));
+    if (loaded.status != kImageReadLoaded) {
+      End({{DownloadResult::Refused, Message{kReadFailed, loaded.failure.Describe()}.InOneLine()}});
+      return;
+    }
+    SetState(SlotState::Ready);
   }
 
   void DownloadEnded(const DownloadController&, const DownloadOutcome& outcome) override {
@@ -152,7 +226,10 @@ class Slot::Worker : private DownloadObserver {
     QMetaObject::invokeMethod(
         slot_.context_,
         [this] {
-          if (ended_) Release();
+          if (!ended_) return;
+          Release();
+          Prepare(std::move(port_));
+          port_ = {};
         },
         Qt::QueuedConnection);
   }
@@ -235,6 +312,9 @@ class Slot::Worker : private DownloadObserver {
   SlotListener listener_;
 
   SlotPort port_;
+  SlotPort prepared_;                  // the next round's, opened ahead
+  std::unique_ptr<QTimer> heldWatch_;  // made on the slot's thread
+  bool closing_ = false;
   std::unique_ptr<Generico> generico_;
   std::unique_ptr<TimedWindow> window_;
   std::unique_ptr<DownloadController> controller_;
@@ -259,6 +339,8 @@ Slot::Slot(int number, SlotSetup setup, SlotPortFactory ports, SlotRecorder reco
   worker_ = std::make_unique<Worker>(*this, std::move(ports), std::move(recorder), station,
                                      std::move(listener));
   thread_.start(QThread::TimeCriticalPriority);
+  QMetaObject::invokeMethod(
+      context_, [this] { worker_->Prepare({}); }, Qt::QueuedConnection);
 }
 
 Slot::~Slot() {

@@ -87,9 +87,9 @@ class CliStation : public ::testing::Test {
   }
 
   // Every line of the log, each of which must be a whole JSON object.
-  std::vector<QJsonObject> LogRecords() {
+  std::vector<QJsonObject> LogRecords(const std::string& log = "log.jsonl") {
     std::vector<QJsonObject> records;
-    std::istringstream lines(dir.Read("log.jsonl"));
+    std::istringstream lines(dir.Read(log));
     std::string line;
     while (std::getline(lines, line)) {
       QJsonParseError error{};
@@ -101,9 +101,9 @@ class CliStation : public ::testing::Test {
     return records;
   }
 
-  std::vector<QJsonObject> Ends() {
+  std::vector<QJsonObject> Ends(const std::string& log = "log.jsonl") {
     std::vector<QJsonObject> ends;
-    for (const QJsonObject& record : LogRecords()) {
+    for (const QJsonObject& record : LogRecords(log)) {
       if (record["event"] == "end") ends.push_back(record);
     }
     return ends;
@@ -115,31 +115,46 @@ class CliStation : public ::testing::Test {
   std::vector<std::unique_ptr<SimProcess>> sims;
 };
 
-// Every slot's writes keep the line's pace, as the host's own record shows.
+// Every slot's writes keep the line's pace, as the host's own record shows,
+// with a few slots and with as many as a line's gang programmers drive.
 TEST_F(CliStation, EverySlotOfARoundReceivesExactlyTheCapture) {
-  for (int slot = 0; slot < 4; ++slot) AddSim({"--expect", Q(firmware)});
-  const CliRun run = Station(QStringList{Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports(), {},
-                             Path("writes.jsonl"));
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("Round 1: 4 sent, 0 failed"), std::string::npos) << run.out;
-  for (int n = 1; n <= 4; ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(Received(n), expected);
-    EXPECT_TRUE(Violations(n).isEmpty()) << QJsonDocument(Violations(n)).toJson().toStdString();
+  int first = 1;
+  for (const int slots : {4, 32}) {
+    SCOPED_TRACE(slots);
+    const std::string log = "log-" + std::to_string(slots) + ".jsonl";
+    const std::string writes = "writes-" + std::to_string(slots) + ".jsonl";
+    for (int slot = 0; slot < slots; ++slot) AddSim({"--expect", Q(firmware)});
+    QStringList ports;
+    for (std::size_t n = static_cast<std::size_t>(first); n <= sims.size(); ++n) {
+      ports << "--port" << Q(sims[n - 1]->Device());
+    }
+    const CliRun run =
+        Station(QStringList{Q(firmware), "--log", Q(Path(log))} + ports, {}, Path(writes));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Round 1: " + std::to_string(slots) + " sent, 0 failed"),
+              std::string::npos)
+        << run.out;
+    for (int n = first; n < first + slots; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(Received(n), expected);
+      EXPECT_TRUE(Violations(n).isEmpty()) << QJsonDocument(Violations(n)).toJson().toStdString();
+    }
+    const std::vector<QJsonObject> records = LogRecords(log);
+    ASSERT_EQ(records.size(), 2u * static_cast<std::size_t>(slots));
+    const std::vector<QJsonObject> ends = Ends(log);
+    for (const QJsonObject& end : ends) {
+      EXPECT_EQ(end["result"], "sent");
+      EXPECT_EQ(end["bytes"].toInteger(), static_cast<qint64>(expected.size() - 1));
+      EXPECT_EQ(end["front_end"], "station");
+      EXPECT_EQ(end["file"].toString().toStdString(), firmware);
+    }
+    const HostPace pace = JudgeHostPace(Path(writes));
+    EXPECT_EQ(pace.opens, slots);
+    EXPECT_EQ(pace.writes, slots * ends[0]["writes"].toInteger() + slots)  // and each slot's "V"
+        << "every write of every slot is on record";
+    EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
+    first += slots;
   }
-  const std::vector<QJsonObject> records = LogRecords();
-  ASSERT_EQ(records.size(), 8u);
-  for (const QJsonObject& end : Ends()) {
-    EXPECT_EQ(end["result"], "sent");
-    EXPECT_EQ(end["bytes"].toInteger(), static_cast<qint64>(expected.size() - 1));
-    EXPECT_EQ(end["front_end"], "station");
-    EXPECT_EQ(end["file"].toString().toStdString(), firmware);
-  }
-  const HostPace pace = JudgeHostPace(Path("writes.jsonl"));
-  EXPECT_EQ(pace.opens, 4);
-  EXPECT_EQ(pace.writes, 4 * Ends()[0]["writes"].toInteger() + 4)  // and each slot's "V"
-      << "every write of every slot is on record";
-  EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
 }
 
 // A programmer pulled mid-round and a silent one fail alone, and the log

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +224,52 @@ TEST(DownloadLog, EightThreadsAtOnceLeaveOnlyWholeLines) {
     ids.insert(ParsedObject(line)["download_id"].toString());
   }
   EXPECT_EQ(ids.size(), static_cast<std::size_t>(kThreads * kRecordsEach));
+}
+
+// Records of many slots at once, while the log is rotated under them: each
+// record is whole, in the file that was at the path when it was written or
+// in a later one, and none is lost or written twice.
+TEST(DownloadLog, ManyThreadsAtOnceWhileTheLogIsRotatedLoseNoRecord) {
+  constexpr int kThreads = 16;
+  constexpr int kRecordsEach = 40;
+  constexpr int kRotations = 8;
+  TempDir dir;
+  const std::string path = (dir.Path() / "downloads.jsonl").string();
+  const std::unique_ptr<DownloadLog> log = OpenLog(path);
+  std::atomic<int> appended = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+      threads.emplace_back([&log, &appended, thread] {
+        DownloadStart start = SampleStart();
+        for (int record = 0; record < kRecordsEach; ++record) {
+          start.downloadId = std::to_string(thread) + "-" + std::to_string(record);
+          AppendOrFail(*log, StartRecord(start));
+          ++appended;
+        }
+      });
+    }
+    // Each rotation once more records have come, whatever the threads' pace.
+    for (int rotation = 1; rotation <= kRotations; ++rotation) {
+      const int total = kThreads * kRecordsEach;
+      while (appended < total &&
+             (appended < rotation * total / (kRotations + 1) || !std::filesystem::exists(path))) {
+        std::this_thread::yield();
+      }
+      if (!std::filesystem::exists(path)) break;
+      std::filesystem::rename(path, path + "." + std::to_string(rotation));
+    }
+  }
+  std::multiset<QString> ids;
+  for (int file = 0; file <= kRotations; ++file) {
+    const std::string name = file == 0 ? path : path + "." + std::to_string(file);
+    if (!std::filesystem::exists(name)) continue;
+    for (const std::string& line : Lines(dir.Read(std::filesystem::path(name).filename()))) {
+      ids.insert(ParsedObject(line)["download_id"].toString());
+    }
+  }
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kThreads * kRecordsEach));
+  EXPECT_EQ(std::set<QString>(ids.begin(), ids.end()).size(), ids.size());
 }
 
 struct UnwritableCase {

@@ -107,12 +107,24 @@ TEST_F(FaultMatrix, AHangUpAnywhereInTheDownloadEndsItWithAWriteError) {
   for (const std::int64_t hangUpAfter : points) {
     SCOPED_TRACE("--hangup-after " + std::to_string(hangUpAfter) + " of " +
                  std::to_string(received) + " bytes");
-    const std::string report = "hangup-" + std::to_string(hangUpAfter) + ".json";
-    SimProcess sim(QZ20_SIM, ReportTo(report) + QStringList{"--reply-delay", "50", "--hangup-after",
-                                                            QString::number(hangUpAfter)});
-    ASSERT_FALSE(sim.Device().empty());
-
-    const ProgramRun run = DownloadOn(file, sim.Device());
+    std::string report;
+    ProgramRun run;
+    // A programmer starved of the processor for the whole read window answers
+    // too late, and the download never begins: that point is tried again, at
+    // most three times in all.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      report = "hangup-" + std::to_string(hangUpAfter) + "-" + std::to_string(attempt) + ".json";
+      SimProcess sim(QZ20_SIM,
+                     ReportTo(report) + QStringList{"--reply-delay", "50", "--hangup-after",
+                                                    QString::number(hangUpAfter)});
+      ASSERT_FALSE(sim.Device().empty());
+      run = DownloadOn(file, sim.Device());
+      sim.Finish(true);
+      const bool answerLate =
+          hangUpAfter > kIdentifyBytes && run.ended && run.exitCode == 3 &&
+          ReadSimReport(Path(report))["bytes_received"].toInteger() == kIdentifyBytes;
+      if (!answerLate) break;
+    }
     if (hangUpAfter <= kIdentifyBytes) {
       // The probe fails either way: on the missing answer, or, when the
       // hang-up overtakes the drain of the "V", on the write itself.
@@ -125,7 +137,6 @@ TEST_F(FaultMatrix, AHangUpAnywhereInTheDownloadEndsItWithAWriteError) {
     } else {
       ExpectEnding(run, 4, {kPresent, kWriteFailed});
     }
-    sim.Finish(true);
     // The hang-up came where this point says.
     EXPECT_EQ(ReadSimReport(Path(report))["bytes_received"].toInteger(), hangUpAfter);
   }

@@ -279,6 +279,16 @@ TEST_F(SerialPortTest, DescribesAPortByItsDeviceAndName) {
   EXPECT_EQ(port.DescribePort("\\\\.\\COM2"), "\\\\.\\COM2");
 }
 
+// The system's calls but for the drain, which `drain` makes.
+class CallsWithDrain : public SystemPortCalls {
+ public:
+  explicit CallsWithDrain(std::function<int(int)> drain) : drain_(std::move(drain)) {}
+  int Drain(int fd) override { return drain_(fd); }
+
+ private:
+  std::function<int(int)> drain_;
+};
+
 // An adapter whose transmitter never reports empty until it is let go. It
 // lets go by itself after a while, so that a drain that is not bounded fails
 // the test instead of hanging it.
@@ -313,7 +323,8 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   PseudoTerminal programmer;
   PortTable table({programmer.DevicePath()});
   const auto transmitter = std::make_shared<StuckTransmitter>();
-  SerialPort port(table, [transmitter](int) { return transmitter->Drain(); });
+  SerialPort port(
+      table, std::make_shared<CallsWithDrain>([transmitter](int) { return transmitter->Drain(); }));
   ASSERT_TRUE(port.OpenPort(kCom1, kLine));
 
   EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), 0u);
@@ -347,10 +358,10 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
 TEST(SerialPortPace, NoWriteEntersBeforeTheBytesBeforeHaveLeftTheLine) {
   const struct {
     const char* name;
-    BoundedDrain::DrainFunction drain;
+    std::function<int(int)> drain;
     std::size_t packetResult;
   } cases[] = {
-      {"drained", SerialPort::DrainOutput, 62},
+      {"drained", [](int fd) { return SystemPortCalls().Drain(fd); }, 62},
       {"every drain fails at once",
        [](int) {
          errno = EIO;
@@ -365,7 +376,7 @@ TEST(SerialPortPace, NoWriteEntersBeforeTheBytesBeforeHaveLeftTheLine) {
     const ScopedVariable variable("QZ20_WRITE_RECORD", record);
     PseudoTerminal programmer;
     PortTable table({programmer.DevicePath()});
-    SerialPort port(table, c.drain);
+    SerialPort port(table, std::make_shared<CallsWithDrain>(c.drain));
     ASSERT_TRUE(port.OpenPort(kCom1, kLine));
     // Back to back, as the tick that ends an area writes its last packet and FrameA.
     for (int packet = 0; packet < 5; ++packet) {

@@ -8,8 +8,6 @@
 
 #include <csignal>
 
-#include "control/HeadlessWindow.h"
-#include "control/ImageRead.h"
 #include "log/DownloadLog.h"
 #include "sim/LineTimeLink.h"
 #include "station/RoundRunner.h"
@@ -30,12 +28,9 @@ class StationTest : public ::testing::Test {
     FirmwareRead read = ReadStationFirmware(file, {}, false);
     ASSERT_TRUE(read.firmware) << read.error;
     firmware = std::make_shared<const StationFirmware>(std::move(*read.firmware));
-
     // What a download of this image from the window puts on the wire.
-    Generico generico;
-    HeadlessWindow window;
-    ASSERT_EQ(CompleteImageRead(generico, window, {firmware->image, {}}).status, 0);
-    expected = ExpectedDownloadWrites(generico);
+    expected = ExpectedDownloadWrites(firmware->image);
+    ASSERT_FALSE(expected.empty());
   }
 
   static std::vector<SlotSetup> Setups(int count) {

@@ -1,5 +1,8 @@
 #include "tests/support/ExpectedDownload.h"
 
+#include "control/HeadlessWindow.h"
+#include "control/ImageRead.h"
+
 std::vector<std::vector<std::uint8_t>> ExpectedDownloadWrites(const Generico& loaded) {
   std::vector<std::vector<std::uint8_t>> writes = {{0x42, 0x01, 0x08, 0x00}};
   const TargetTable defaults = DefaultTargetTable(7);
@@ -23,4 +26,11 @@ std::vector<std::uint8_t> Flatten(const std::vector<std::vector<std::uint8_t>>& 
   std::vector<std::uint8_t> bytes;
   for (const auto& write : writes) bytes.insert(bytes.end(), write.begin(), write.end());
   return bytes;
+}
+
+std::vector<std::vector<std::uint8_t>> ExpectedDownloadWrites(const LoadedImage& image) {
+  Generico generico;
+  HeadlessWindow window;
+  if (CompleteImageRead(generico, window, {image, {}}).status != kImageReadLoaded) return {};
+  return ExpectedDownloadWrites(generico);
 }

@@ -34,21 +34,7 @@ void WriteGate::Pass(std::int64_t index) {
   --holding_;
 }
 
-bool GatedLink::OpenPort(const std::string& deviceName, const std::string& settings) {
-  const bool opened = link_->OpenPort(deviceName, settings);
-  lastOpenFailure_ = link_->LastOpenFailure();
-  return opened;
-}
-
-bool GatedLink::FlushPort() {
-  const bool flushed = link_->FlushPort();
-  lastWriteFailure_ = link_->LastWriteFailure();
-  return flushed;
-}
-
 std::size_t GatedLink::Write(std::span<const std::uint8_t> bytes) {
   gate_->Pass(writes_++);
-  const std::size_t written = link_->WriteBytes(bytes);
-  lastWriteFailure_ = link_->LastWriteFailure();
-  return written;
+  return ForwardingLink::Write(bytes);
 }

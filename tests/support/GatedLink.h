@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "serial/SerialLink.h"
+#include "serial/ForwardingLink.h"
 
 // Holds writes, from a given write of each link on, until it is opened: a
 // download waits in its write as it would on an adapter that is slow to take
@@ -32,27 +32,15 @@ class WriteGate {
 };
 
 // A link that does all its work through another, every write through a gate.
-class GatedLink : public SerialLink {
+class GatedLink : public ForwardingLink {
  public:
   GatedLink(std::unique_ptr<SerialLink> link, std::shared_ptr<WriteGate> gate)
-      : link_(std::move(link)), gate_(std::move(gate)) {}
-
-  bool OpenPort(const std::string& deviceName, const std::string& settings) override;
-  void ClosePort() override { link_->ClosePort(); }
-  std::string ReadPort() override { return link_->ReadPort(); }
-  bool FlushPort() override;
-  std::string DescribePort(const std::string& deviceName) const override {
-    return link_->DescribePort(deviceName);
-  }
-  std::string DevicePath(const std::string& deviceName) const override {
-    return link_->DevicePath(deviceName);
-  }
+      : ForwardingLink(std::move(link)), gate_(std::move(gate)) {}
 
  protected:
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:
-  std::unique_ptr<SerialLink> link_;
   std::shared_ptr<WriteGate> gate_;
   std::int64_t writes_ = 0;
 };

@@ -1,0 +1,109 @@
+// The station's engine in process, on the ports given with --port, as
+// `qz20-cli station` runs one round: on pseudo-terminals as they are, or with
+// --emulated on each port an emulated 57600-baud adapter below the serial
+// port (its queue and drain answer at the line's rate, as a USB adapter's
+// do). Prints the time from the round's start to each slot's first byte ("V")
+// and to the first byte of its stream, what each write of the stream cost the
+// slot's thread (CPU time and wake-ups), the round's wall time against one
+// slot's ideal, and the CPU of the process. The pace comes from the host's
+// write record (QZ20_WRITE_RECORD), judged by host_pace.py.
+//
+//   qz20-bench-station-ports FILE.mot --port DEV [--port DEV ...] --log FILE [--emulated]
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/MeasuredLink.h"
+#include "control/HeadlessWindow.h"
+#include "control/ImageRead.h"
+#include "prepare/DownloadPlan.h"
+#include "prepare/Generico.h"
+#include "prepare/ProgrammerProfile.h"
+#include "station/RoundRunner.h"
+#include "station/StationStartup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Ms(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// One slot's ideal: every tick of the download's plan at its interval.
+double IdealMs(const StationFirmware& firmware) {
+  Generico generico;
+  HeadlessWindow window;
+  CompleteImageRead(generico, window, {firmware.image, {}});
+  return static_cast<double>(
+      PlanDownload(generico, kQz20Programmer.modemTarget, kQz20Programmer).Milliseconds());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  const BenchOptions bench = ReadBenchOptions(argc, argv);
+  const StationOptions& options = bench.station;
+  const bool emulated = bench.emulated;
+  StationStartup startup = PrepareStation(options);
+  if (startup.refusal != StationStartup::Refusal::None) {
+    std::fprintf(stderr, "%s\n", startup.error.c_str());
+    return 1;
+  }
+  const std::size_t slots = startup.slots.size();
+  WriteCosts costs(slots);
+  const SlotPortFactory ports = MeasuredPorts(startup.slots, costs, emulated);
+
+  const double idealMs = IdealMs(*startup.firmware);
+  int failed = 0;
+  RoundRunner::Listener listener;
+  listener.slotEnded = [&](int, const SlotOutcome& outcome) {
+    if (!outcome.Sent()) ++failed;
+  };
+  listener.runEnded = [] { QCoreApplication::quit(); };
+  RoundRunner runner(startup.slots, startup.firmware, *startup.log, ports, {1, false}, listener);
+
+  Clock::time_point started;
+  double cpuBefore = 0;
+  // The round starts as a line's trigger starts it (`--repeat`): once the
+  // station is up and its slots have made their ports ready.
+  QTimer::singleShot(2000, [&] {
+    cpuBefore = CpuSeconds();
+    started = Clock::now();
+    runner.Trigger({});
+  });
+  QCoreApplication::exec();
+  const double wall = Ms(Clock::now() - started) / 1000.0;
+  const double cpu = CpuSeconds() - cpuBefore;
+
+  std::vector<double> toV;
+  std::vector<double> toStream;
+  for (std::size_t slot = 0; slot < slots; ++slot) {
+    toV.push_back(Ms(costs.FirstAny(slot) - started));
+    toStream.push_back(Ms(costs.FirstStream(slot) - started));
+  }
+  const auto [vMin, vMax] = std::minmax_element(toV.begin(), toV.end());
+  const auto [sMin, sMax] = std::minmax_element(toStream.begin(), toStream.end());
+  std::printf("%s, %zu slots, %d failed\n",
+              emulated ? "emulated 57600-baud adapters" : "pseudo-terminals", slots, failed);
+  std::printf("  start to \"V\" %.1f to %.1f ms; start to the stream %.1f to %.1f ms\n", *vMin,
+              *vMax, *sMin, *sMax);
+  std::printf("  the stream's %s\n", CostSummary(costs.StreamCosts()).c_str());
+  std::printf("  round wall %.2f s = %.3f x one slot's ideal; CPU %.2f s: %.1f %% of one core\n",
+              wall, wall * 1000 / idealMs, cpu, cpu / wall * 100);
+  return failed == 0 ? 0 : 4;
+}
