@@ -107,7 +107,22 @@ ideal = json.load(open(f"{work}/cli-slot1.json"))["observed_timing"]["ideal_ms"]
 print(f"round wall {wall:.2f} s = {wall * 1000 / ideal:.3f} x one slot's ideal (goal <= 1.02; it "
       f"includes the program's start, the checks and the log)")
 print(f"qz20-cli station CPU {user + system:.2f} s of {wall:.2f} s wall: "
-      f"{(user + system) / wall * 100:.1f} % of one core (goal <= 10 %)")
+      f"{(user + system) / wall * 100:.1f} % of one core, the host's record included")
+PY
+
+# The same round without the host's record, which costs a line in a file per
+# write: qz20's own CPU.
+start_slots bare
+/usr/bin/time -f "%e %U %S" -o "$work/bare.time" \
+  "$build_dir/app/qz20-cli" station "$work/image.mot" "${ports[@]}" \
+  --log "$work/bare-log.jsonl" > "$work/bare.out" 2> /dev/null || true
+stop_sims
+received bare
+python3 - "$work" <<'PY'
+import sys
+wall, user, system = map(float, open(f"{sys.argv[1]}/bare.time").read().split())
+print(f"without the host's record: qz20-cli station CPU {user + system:.2f} s of {wall:.2f} s "
+      f"wall: {(user + system) / wall * 100:.1f} % of one core (goal <= 10 %)")
 PY
 
 # The same round in process, from the round's start, on each kind of port.

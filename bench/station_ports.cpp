@@ -103,7 +103,9 @@ int main(int argc, char* argv[]) {
   std::printf("  start to \"V\" %.1f to %.1f ms; start to the stream %.1f to %.1f ms\n", *vMin,
               *vMax, *sMin, *sMax);
   std::printf("  the stream's %s\n", CostSummary(costs.StreamCosts()).c_str());
-  std::printf("  round wall %.2f s = %.3f x one slot's ideal; CPU %.2f s: %.1f %% of one core\n",
-              wall, wall * 1000 / idealMs, cpu, cpu / wall * 100);
+  std::printf(
+      "  round wall %.2f s = %.3f x one slot's ideal; CPU %.2f s: %.1f %% of one core, the host's "
+      "record and the measures of each write included\n",
+      wall, wall * 1000 / idealMs, cpu, cpu / wall * 100);
   return failed == 0 ? 0 : 4;
 }

@@ -3,12 +3,15 @@
 #include <csignal>
 
 #include "cli/CaptureCommand.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/DownloadCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
+#include "cli/ServeCommand.h"
 #include "cli/StationCommand.h"
 #include "cli/UdevRuleCommand.h"
+#include "cli/UploadCommand.h"
 #include "control/ArgumentFormat.h"
 #include "station/StationArguments.h"
 
@@ -25,7 +28,10 @@ enum CommandBit : unsigned {
   kStation = 16,
   kLog = 32,
   kUdevRule = 64,
-  kEveryCommand = kInfo | kCapture | kDownload | kPorts | kStation | kLog | kUdevRule,
+  kDatabase = 128,  // db, upload
+  kServe = 256,
+  kEveryCommand =
+      kInfo | kCapture | kDownload | kPorts | kStation | kLog | kUdevRule | kDatabase | kServe,
 };
 
 struct ExitStatusLine {
@@ -62,6 +68,11 @@ constexpr ExitStatusLine kExitStatuses[] = {
      "was sent, or a board is not on record (the run's summary says which)",
      kStation, "station"},
     {kExitLog, "the log named by --log or QZ20_LOG cannot be written", kDownload, "download"},
+    {kExitOutput, "the page cannot listen on the address given (in use, or not this machine's)",
+     kServe, "serve"},
+    {kExitFile, "the log cannot be read", kDatabase, "upload"},
+    {kExitDatabase, "the central record cannot be reached, or refused (the reason is said)",
+     kDatabase | kLog, nullptr},
     {kExitUsage, "wrong usage", kEveryCommand, nullptr},
     {kExitSignalBase + SIGINT, "interrupted by Ctrl-C (SIGINT); 143 by SIGTERM",
      kCapture | kDownload | kStation, nullptr},
@@ -72,6 +83,10 @@ constexpr const char* kEnvironment =
 constexpr const char* kLogEnvironment =
     "Environment: QZ20_LOG=FILE sets the download log (the default is\n"
     "  qz20/downloads.jsonl in the user's data folder).\n";
+constexpr const char* kDatabaseEnvironment =
+    "Environment: QZ20_DATABASE=URL names the central record (PostgreSQL, as libpq\n"
+    "  takes it) when --database does not; the password comes from ~/.pgpass, a\n"
+    "  service file or PGPASSWORD, as libpq looks for it.\n";
 constexpr const char* kWriteRecordEnvironment =
     "Environment: QZ20_WRITE_RECORD=FILE appends, per write to a programmer, the\n"
     "  times it entered and left the system's write() (JSON lines): the proof of\n"
@@ -103,6 +118,14 @@ void AddFirmware(CLI::App& command, std::string& firmware) {
   command.add_option("FILE.mot", firmware, "the firmware file (Motorola S-record)")
       ->required()
       ->type_name("");
+}
+
+void AddDatabaseOption(CLI::App& command, std::string& database) {
+  command
+      .add_option("--database", database,
+                  "the central record: a libpq connection string or URI (else QZ20_DATABASE)")
+      ->type_name("URL")
+      ->check(NotEmpty("a connection string or URI"));
 }
 
 // --unit VALUE --config STATION: a board's own value, laid in as the station
@@ -192,10 +215,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
                    "the download log; required: nothing is sent when it cannot be written")
       ->type_name("FILE")
       ->check(NotEmpty("a file name"));
+  AddDatabaseOption(*downloadCommand, download.database);
   downloadCommand->footer(
       "Every download gets a start and an end record in the download log. Ctrl-C stops\n"
       "the download between two writes and says how far it got.\n\n" +
-      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment + kWriteRecordEnvironment);
+      ExitStatusText(kDownload) + "\n" + kEnvironment + kLogEnvironment + kDatabaseEnvironment +
+      kWriteRecordEnvironment);
 
   PortsOptions ports;
   CLI::App* portsCommand =
@@ -214,18 +239,47 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       "(start and end records, JSON Lines). The result is \"sent\": the programmer never\n"
       "confirms. The first Ctrl-C lets the running round finish; a second stops at once.\n"
       "A [unit] section in the station file writes each board's own value (a serial\n"
-      "number, an IMEI, a MAC) into its image, issued once from its ledger.\n\n" +
-      ExitStatusText(kStation) + "\n" + kEnvironment + kWriteRecordEnvironment);
+      "number, an IMEI, a MAC) into its image, issued once from its ledger.\n\n"
+      "With --repeat each line of standard input is a scanned line: the round's label, or\n"
+      "with --boards per-slot the board of the next slot without one (a slot's name or #N\n"
+      "picks the slot); an empty line starts the round. A slot whose board failed holds it,\n"
+      "and no new board starts until it is tried again (its label again, or retry) or\n"
+      "rejected (reject, or the station file's reject_code, REJECT by default).\n\n" +
+      ExitStatusText(kStation) + "\n" + kEnvironment + kDatabaseEnvironment +
+      kWriteRecordEnvironment);
 
   CLI::App* udevCommand = AddCommand(
       app, "udev-rule", "print a udev rule for the USB programmers plugged in", kUdevRule);
   LogOptions log;
-  CLI::App* logCommand =
-      AddCommand(app, "log", "summarise a download log: boards sent and failed, and why", kLog);
+  CLI::App* logCommand = AddCommand(
+      app, "log", "the shift report of a download log: boards sent, rejected and held", kLog);
   logCommand->add_option("FILE", log.log, "the log; the default log when left out")
       ->type_name("")
       ->check(NotEmpty("a file name"));
+  logCommand
+      ->add_option("--since", log.since,
+                   "only records from this time: ISO 8601 (2026-12-13T06:00, local time without "
+                   "a zone; a date is its midnight), today, or a duration back from now (8h, "
+                   "90m, 2d)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a time"));
+  logCommand->add_option("--until", log.until, "only records before this time (as --since)")
+      ->type_name("TIME")
+      ->check(NotEmpty("a time"));
+  logCommand->add_flag("--all", log.all, "list every failure, not only the latest ten");
+  logCommand->add_flag("--boards", log.boards,
+                       "list every board label with its unit value, attempts, slots, times and "
+                       "disposition");
+  logCommand->add_flag("--csv", log.csv, "print the counts (or with --boards the boards) as CSV");
   logCommand->add_flag("--json", log.json, "print one JSON object");
+  logCommand
+      ->add_option("--database", log.database,
+                   "the central record (every station's records) instead of a log")
+      ->type_name("URL")
+      ->check(NotEmpty("a connection string or URI"));
+  logCommand->add_option("--station", log.station, "only this station's records")
+      ->type_name("NAME")
+      ->check(NotEmpty("a station's name"));
   logCommand
       ->add_option("--units", log.ledger,
                    "list a station's ledger of board values instead: issued, sent, failed, "
@@ -233,6 +287,46 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
       ->type_name("LEDGER")
       ->check(NotEmpty("a file name"));
   logCommand->footer(ExitStatusText(kLog) + "\n" + kLogEnvironment);
+
+  DatabaseOptions database;
+  CLI::App* databaseCommand =
+      AddCommand(app, "db", "set up the central record's tables, or print their SQL", kDatabase);
+  databaseCommand->require_subcommand(1, 1);
+  CLI::App* initCommand =
+      databaseCommand->add_subcommand("init", "create or migrate the tables (safe to run again)");
+  AddDatabaseOption(*initCommand, database.database);
+  CLI::App* schemaCommand =
+      databaseCommand->add_subcommand("schema", "print the SQL of the tables, connect to nothing");
+  databaseCommand->footer(ExitStatusText(kDatabase) + "\n" + kDatabaseEnvironment);
+
+  UploadOptions upload;
+  CLI::App* uploadCommand = AddCommand(
+      app, "upload", "upload a log's records that the central record does not hold yet", kDatabase);
+  uploadCommand->add_option("LOG", upload.log, "the log; the default log when left out")
+      ->type_name("")
+      ->check(NotEmpty("a file name"));
+  AddDatabaseOption(*uploadCommand, upload.database);
+  uploadCommand->footer(
+      "Records go in order, in batches; how far the upload got is kept beside the log\n"
+      "(LOG.uploaded), so a later upload goes on from there, and a record the central\n"
+      "record holds already is never stored twice.\n\n" +
+      ExitStatusText(kDatabase) + "\n" + kLogEnvironment + kDatabaseEnvironment);
+
+  ServeOptions serve;
+  CLI::App* serveCommand = AddCommand(
+      app, "serve",
+      "serve the supervisor's page: every station's boards, read from the central record", kServe);
+  AddDatabaseOption(*serveCommand, serve.database);
+  serveCommand
+      ->add_option("--listen", serve.listen,
+                   "the address and port to listen on (default 127.0.0.1:8080: this machine only)")
+      ->type_name("HOST:PORT")
+      ->check(NotEmpty("an address and a port"));
+  serveCommand->footer(
+      "The page and its JSON API (/api/overview, /api/stations, /api/hours,\n"
+      "/api/failures, /api/boards?label=...) read the central record on a read-only\n"
+      "connection and change nothing. Ctrl-C ends it.\n\n" +
+      ExitStatusText(kServe) + "\n" + kDatabaseEnvironment);
 
   std::string helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "show this help, or the help of COMMAND", 0);
@@ -257,6 +351,13 @@ int RunCommandLine(const std::vector<std::string>& arguments, Generico& generico
   if (stationCommand->parsed()) return RunStation(station, out, err);
   if (udevCommand->parsed()) return RunUdevRule(out, err);
   if (logCommand->parsed()) return RunLog(log, out, err);
+  if (databaseCommand->parsed()) {
+    database.printOnly = schemaCommand->parsed();
+    (void)initCommand;
+    return RunDatabase(database, out, err);
+  }
+  if (uploadCommand->parsed()) return RunUpload(upload, out, err);
+  if (serveCommand->parsed()) return RunServe(serve, out, err);
   if (helpCommand->parsed()) return ShowHelp(app, helpTopic, out, err);
   err << kProgram << ": a command is required\n" << UsageHint(app);
   return kExitUsage;

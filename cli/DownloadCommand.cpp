@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "central/CentralUploader.h"
+#include "central/Database.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/ProgressPrinter.h"
@@ -120,6 +122,12 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     }
   }
 
+  const std::string database = ChosenDatabase(options.database);
+  if (const auto problem = database.empty() ? std::nullopt : AddressProblem(database)) {
+    err << "qz20-cli download: " << *problem << '\n';
+    return kExitUsage;
+  }
+
   PortTable table = options.port.empty() ? PortTable::FromSystem() : PortTable({options.port});
   if (!options.port.empty()) {
     if (const int status = CheckPort(options.port, table, err); status != kExitOk) return status;
@@ -208,12 +216,36 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
         err);
   });
 
+  // The central record takes the records in the background; a download never
+  // waits for it, and only warns when it cannot be reached.
+  std::unique_ptr<CentralUploader> central;
+  if (!database.empty()) {
+    central = std::make_unique<CentralUploader>(logPath, database, "qz20-cli download");
+    central->onStatus = [&](const CentralUploader::Status& status) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [&, status] {
+            progress.Finish();
+            err << "Warning: " << StatusLine(status) << '\n';
+          },
+          Qt::QueuedConnection);
+    };
+    recorder.onRecorded = [&] { central->Wake(); };
+    central->Start();
+  }
+
   const auto began = std::chrono::steady_clock::now();
   controller.Load();
   controller.Connect(table);
   QCoreApplication::exec();
   progress.Finish();
   link.ClosePort();
+  if (central) {
+    if (const CentralUploader::Status last = central->Finish(kLastUploadBound); last.waiting > 0) {
+      err << "Warning: " << StatusLine(last) << "; qz20-cli upload " << logPath
+          << " sends them later.\n";
+    }
+  }
   // The board was sent, but the log that had to trace it lacks its end.
   if (exitStatus == kExitOk && endNotRecorded) exitStatus = kExitLog;
 

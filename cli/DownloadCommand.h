@@ -11,8 +11,9 @@ class Generico;
 // with a start and an end record in the download log.
 struct DownloadOptions {
   std::string firmware;
-  std::string port;  // empty: the ports of the table
-  std::string log;   // empty: QZ20_LOG, else the user's data folder
+  std::string port;      // empty: the ports of the table
+  std::string log;       // empty: QZ20_LOG, else the user's data folder
+  std::string database;  // the central record; empty: QZ20_DATABASE, else none
 };
 
 int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream& err);

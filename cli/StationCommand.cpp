@@ -6,6 +6,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+#include "central/CentralUploader.h"
+#include "central/Database.h"
 #include "cli/CommandLine.h"
 #include "control/InterruptWatch.h"
 #include "station/RoundRunner.h"
@@ -59,15 +61,29 @@ class LineTrigger {
 // programmers plugged in again and the signals, shown by the printer.
 class StationRun {
  public:
-  StationRun(const StationOptions& options, const std::vector<SlotSetup>& slots,
-             std::shared_ptr<const StationFirmware> firmware, DownloadLog& log,
-             std::shared_ptr<BoardUnits> units, StationPrinter& printer)
+  StationRun(const StationOptions& options, const StationSetup& setup,
+             const std::vector<SlotSetup>& slots, std::shared_ptr<const StationFirmware> firmware,
+             DownloadLog& log, std::shared_ptr<BoardUnits> units, StationPrinter& printer)
       : options_(options),
         printer_(printer),
-        // Without --repeat, one round.
         runner_(slots, std::move(firmware), log, MakeSerialSlotPort,
-                {options.repeat ? options.rounds : 1, options.repeat, std::move(units)},
-                Listener()) {}
+                RunRules(options, setup, std::move(units)), Listener(), setup.station) {
+    printer_.ReadBoardsFrom(
+        [this](int slot) -> const SlotBoards::Board& { return runner_.Board(slot); });
+  }
+
+  // Without --repeat, one round.
+  static RoundRunner::Rules RunRules(const StationOptions& options, const StationSetup& setup,
+                                     std::shared_ptr<BoardUnits> units) {
+    RoundRunner::Rules rules;
+    rules.rounds = options.repeat ? options.rounds : 1;
+    rules.replugs = options.repeat;
+    rules.units = std::move(units);
+    rules.perSlot = setup.boardsPerSlot;
+    rules.autostart = setup.autostart;
+    rules.rejectCode = setup.rejectCode;
+    return rules;
+  }
 
   int Run(InterruptWatch& interrupts) {
     interrupts.OnSignal([this](int signal) { OnSignal(signal); });
@@ -75,9 +91,9 @@ class StationRun {
       runner_.Trigger(options_.board);
     } else {
       // Every round waits for its trigger: the first as every later one.
-      stdin_ = std::make_unique<LineTrigger>(
-          [this](const std::string& line) { runner_.Trigger(line); }, [this] { InputEnded(); });
-      if (!options_.board.empty()) runner_.Trigger(options_.board);
+      stdin_ = std::make_unique<LineTrigger>([this](const std::string& line) { OnLine(line); },
+                                             [this] { InputEnded(); });
+      if (!options_.board.empty()) runner_.Scan(options_.board);
       WaitForTrigger();
     }
     QCoreApplication::exec();
@@ -113,7 +129,30 @@ class StationRun {
     listener.unplugged = [this](int slot) { Unplugged(slot); };
     listener.waiting = [this] { WaitForTrigger(); };
     listener.runEnded = [] { QCoreApplication::quit(); };
+    listener.boardAssigned = [this](int slot, const std::string& board) {
+      printer_.BoardAssigned(slot, board);
+    };
+    listener.boardRejected = [this](int slot, const std::string& board) {
+      printer_.BoardRejected(slot, board);
+    };
+    listener.said = [this](const std::string& event, const std::string& text, const std::string&) {
+      printer_.Note(event, text);
+    };
     return listener;
+  }
+
+  // A line of standard input: an empty one starts the round, `retry` and
+  // `reject` resolve the held boards, anything else is a scanned line.
+  void OnLine(const std::string& line) {
+    if (line.empty()) {
+      runner_.Start();
+    } else if (line == "retry") {
+      runner_.Retry();
+    } else if (line == "reject") {
+      runner_.Reject();
+    } else {
+      runner_.Scan(line);
+    }
   }
 
   // No more lines can come: the rounds already asked for still run, then the
@@ -125,9 +164,20 @@ class StationRun {
   }
 
   void WaitForTrigger() {
-    printer_.Note("waiting",
-                  "Waiting for the next board: press Enter (or scan its label), or "
-                  "plug a slot's programmer in again; Ctrl-C ends.");
+    if (runner_.AnyHeld()) {
+      printer_.Note("waiting", runner_.HeldText() +
+                                   " Type retry or reject and Enter (or rescan a board); Ctrl-C "
+                                   "ends.");
+    } else if (runner_.PerSlot()) {
+      printer_.Note("waiting",
+                    "Waiting for the next boards: scan each board's label (it goes to the next "
+                    "slot without a board; a slot's name or #N picks one), then press Enter; "
+                    "Ctrl-C ends.");
+    } else {
+      printer_.Note("waiting",
+                    "Waiting for the next board: press Enter (or scan its label), or "
+                    "plug a slot's programmer in again; Ctrl-C ends.");
+    }
   }
 
   void Unplugged(int slot) {
@@ -159,10 +209,27 @@ class StationRun {
   RoundRunner runner_;
 };
 
+// The records the central record does not hold at the end of a run are not
+// lost: the next run, or qz20-cli upload, sends them.
+void TellWhatWaits(CentralUploader& central, const std::string& log, StationPrinter& printer) {
+  const CentralUploader::Status last = central.Finish(kLastUploadBound);
+  if (last.waiting == 0) return;
+  printer.Note("central_record", StatusLine(last) +
+                                     "; they are sent by the next run, or by "
+                                     "qz20-cli upload " +
+                                     log);
+}
+
 }  // namespace
 
 int RunStation(const StationOptions& options, std::ostream& out, std::ostream& err) {
   StationStartup startup = PrepareStation(options);
+  if (startup.refusal == StationStartup::Refusal::None && startup.setup.boardsPerSlot &&
+      !options.repeat) {
+    err << "qz20-cli station: boards per slot need --repeat: each board's label is a line on "
+           "standard input\nNothing was sent.\n";
+    return kExitUsage;
+  }
   for (const std::string& line : startup.progress) err << line << '\n';
   if (startup.refusal != StationStartup::Refusal::None) {
     err << (startup.refusal == StationStartup::Refusal::Options ? "qz20-cli station: " : "")
@@ -177,6 +244,19 @@ int RunStation(const StationOptions& options, std::ostream& out, std::ostream& e
                                     : ::isatty(STDERR_FILENO) == 1 ? StationPrinter::Mode::Live
                                                                    : StationPrinter::Mode::Plain;
   StationPrinter printer(mode, startup.slots, out, err);
-  StationRun run(options, startup.slots, startup.firmware, *startup.log, startup.units, printer);
-  return run.Run(interrupts);
+  // The uploader tells from its own thread; the printer is the main thread's.
+  const std::unique_ptr<CentralUploader> central = StartCentralUploader(
+      *startup.log, startup.setup.database, "qz20-cli station",
+      [&printer](const CentralUploader::Status& status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&printer, status] { printer.Note("central_record", StatusLine(status)); },
+            Qt::QueuedConnection);
+      });
+  if (central) err << "Central record: " << ShownAddress(startup.setup.database) << '\n';
+  StationRun run(options, startup.setup, startup.slots, startup.firmware, *startup.log,
+                 startup.units, printer);
+  const int status = run.Run(interrupts);
+  if (central) TellWhatWaits(*central, startup.log->Path(), printer);
+  return status;
 }

@@ -21,6 +21,9 @@ class InterruptWatch {
   int Take();
   // Calls `interrupted` with the signal from the event loop when one comes.
   void OnSignal(std::function<void(int)> interrupted);
+  // Readable while a signal waits to be taken (-1 where there is none): a
+  // wait on the network ends on it.
+  int Descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;

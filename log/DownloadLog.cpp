@@ -98,6 +98,12 @@ DownloadLog::DownloadLog(std::string path, int descriptor, bool tornTail)
 DownloadLog::~DownloadLog() { ::close(descriptor_); }
 
 std::optional<std::string> DownloadLog::Append(const std::string& record) {
+  std::optional<std::string> failure = AppendSynced(record);
+  if (!failure && appended_) appended_();
+  return failure;
+}
+
+std::optional<std::string> DownloadLog::AppendSynced(const std::string& record) {
   if (record.find('\n') != std::string::npos) {
     return "a record for the log " + path_ + " holds a line break";
   }

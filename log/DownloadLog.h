@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,12 +40,18 @@ class DownloadLog {
   // disk. Returns why the record is not safely on disk, or nothing when it is.
   std::optional<std::string> Append(const std::string& record);
 
+  // Called after each record that is whole and synced, on the appending
+  // thread: the central record's uploader takes it from there. Set before the
+  // first record.
+  void OnAppended(std::function<void()> appended) { appended_ = std::move(appended); }
+
   // What a front end should tell the operator once: that a new log was begun
   // at the path. Each notice is handed out once.
   std::optional<std::string> TakeNotice();
 
  private:
   DownloadLog(std::string path, int descriptor, bool tornTail);
+  std::optional<std::string> AppendSynced(const std::string& record);
   // Records written and not yet synced, told together how their sync went.
   struct SyncBatch {
     bool done = false;
@@ -62,6 +69,7 @@ class DownloadLog {
   const std::string path_;
   int descriptor_;
   std::optional<std::string> notice_;
+  std::function<void()> appended_;
   std::mutex mutex_;
   std::condition_variable synced_;
   std::shared_ptr<SyncBatch> unsynced_;  // written since the last sync began

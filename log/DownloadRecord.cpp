@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "log/JsonLine.h"
+#include "log/RecordId.h"
 
 namespace {
 
@@ -30,12 +31,14 @@ std::string AreasJson(const std::vector<AreaDigest>& areas) {
   return json + ']';
 }
 
-// The fields both records share, after `time` and `event`.
-JsonLine Record(const char* event) {
+// The fields both records begin with.
+JsonLine Record(const char* event, const DownloadStart& start) {
   JsonLine line;
+  const QString host = Text(ThisHost());
   line.Add("time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
   line.Add("event", event);
-  line.Add("host", QSysInfo::machineHostName());
+  line.Add("host", host);
+  line.Add("station", start.station.empty() ? host : Text(start.station));
   return line;
 }
 
@@ -44,6 +47,7 @@ void AddWhere(JsonLine& line, const DownloadStart& start) {
       .Add("slot_name", Text(start.slotName))
       .Add("round", start.round)
       .Add("board", TextOrNull(start.board))
+      .Add("attempt", start.attempt)
       .Add("port", Text(start.port))
       .Add("port_resolved", Text(start.portResolved))
       .Add("usb_serial", TextOrNull(start.usbSerial));
@@ -66,10 +70,13 @@ void AddWhat(JsonLine& line, const DownloadStart& start) {
   line.Add("front_end", Text(start.frontEnd))
       .Add("version", QZ20_VERSION)
       .Add("session_id", Text(start.sessionId))
-      .Add("download_id", Text(start.downloadId));
+      .Add("download_id", Text(start.downloadId))
+      .Add("record_id", Text(NewRecordId()));
 }
 
 }  // namespace
+
+std::string ThisHost() { return QSysInfo::machineHostName().toStdString(); }
 
 std::string NewLogId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
@@ -96,14 +103,14 @@ std::optional<std::string> FileSha256(const std::string& path) {
 }
 
 std::string StartRecord(const DownloadStart& start) {
-  JsonLine line = Record("start");
+  JsonLine line = Record("start", start);
   AddWhere(line, start);
   AddWhat(line, start);
   return line.Text();
 }
 
 std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end) {
-  JsonLine line = Record("end");
+  JsonLine line = Record("end", start);
   AddWhere(line, start);
   line.Add("result", ResultWord(end.result))
       .Add("reason", Text(end.reason))
@@ -111,5 +118,12 @@ std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end) {
       .Add("writes", static_cast<qint64>(end.writes))
       .Add("duration_ms", static_cast<qint64>(end.durationMs));
   AddWhat(line, start);
+  return line.Text();
+}
+
+std::string RejectedRecord(const DownloadStart& lastAttempt) {
+  JsonLine line = Record("rejected", lastAttempt);
+  AddWhere(line, lastAttempt);
+  AddWhat(line, lastAttempt);
   return line.Text();
 }

@@ -39,8 +39,10 @@ struct DownloadStart {
   std::string fileSha256;
   std::vector<AreaDigest> areas;  // as sent to this board, its own value laid in
   std::optional<UnitOnRecord> unit;
-  std::optional<std::string> board;  // the round's label
+  std::optional<std::string> board;  // the board's label
+  int attempt = 1;                   // 1-based: a board retried on its slot is the same board
   std::string frontEnd;              // "station", "download" or "window"
+  std::string station;               // the station's name; empty: the host name
 };
 
 // A fresh random 128-bit id in hex, for a download or a session.
@@ -54,8 +56,15 @@ std::vector<AreaDigest> AreaDigestsOf(const MemoryAreaArray& areas);
 std::optional<std::string> FileSha256(const std::string& path);
 
 // The records, one JSON object each, without the final newline. The time in
-// them (UTC, milliseconds) and the host are taken when the record is made.
+// them (UTC, milliseconds), the host and the record's own id are taken when
+// the record is made.
 std::string StartRecord(const DownloadStart& start);
 // The end record holds the outcome's result (its word), reason, bytes, writes
 // and duration.
 std::string EndRecord(const DownloadStart& start, const DownloadOutcome& end);
+// A board that failed and that the operator put aside: the record of its last
+// attempt's start (its download_id too) under the event `rejected`.
+std::string RejectedRecord(const DownloadStart& lastAttempt);
+
+// This machine's name, as every record gives it in `host`.
+std::string ThisHost();

@@ -118,6 +118,7 @@ bool DownloadRecorder::Record(const std::string& record, bool refusesDownload) {
     Tell(*failure, refusesDownload);
     return false;
   }
+  if (onRecorded) onRecorded();
   return true;
 }
 

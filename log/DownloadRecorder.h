@@ -63,6 +63,8 @@ class DownloadRecorder : public DownloadObserver {
   // Told why a record could not be written: every time when the log is
   // required, only the first time otherwise.
   std::function<void(const RecordFailure& failure)> onFailure;
+  // Told after each record that is whole and synced in the log.
+  std::function<void()> onRecorded;
   // Told once when the log was moved or removed and begins again at its path.
   std::function<void(const std::string& notice)> onNotice;
 

@@ -21,3 +21,13 @@ JsonLine& JsonLine::AddJson(std::string_view key, const std::string& json) {
 JsonLine& JsonLine::Add(std::string_view key, const QJsonValue& value) {
   return AddJson(key, JsonText(value));
 }
+
+std::optional<QJsonObject> RecordObject(std::string_view line) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(
+      QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+  QJsonObject object = document.object();
+  if (!object["event"].isString()) return std::nullopt;
+  return object;
+}

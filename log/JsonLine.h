@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,3 +23,7 @@ class JsonLine {
 
 // The compact JSON text of one value.
 std::string JsonText(const QJsonValue& value);
+
+// A line of a log as a record's JSON object: nothing when it is not a JSON
+// object with an `event`.
+std::optional<QJsonObject> RecordObject(std::string_view line);

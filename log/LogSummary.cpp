@@ -33,6 +33,8 @@ class SummaryBuilder {
       ++summary_.unknownRecords;
       return;
     }
+    // A rejection is no download: the shift report counts it.
+    if (record.event == LogRecord::Event::Rejected) return;
     NoteTime(record.time);
     hosts_.insert(record.host);
     rounds_.insert(Joined({record.host, record.sessionId, std::to_string(record.round)}));
@@ -135,10 +137,27 @@ class SummaryBuilder {
 
 }  // namespace
 
+bool RecordFilter::Admits(const LogRecord& record) const {
+  return (station.empty() || record.station == station) &&
+         (since.empty() || record.time >= since) && (until.empty() || record.time < until);
+}
+
 LogSummary SummariseLog(const std::string& path, std::size_t listed) {
+  return SummariseRecords(
+      path, [&](const auto& onRecord) { return ReadLog(path, onRecord); }, {}, listed);
+}
+
+LogSummary SummariseRecords(const std::string& source, const RecordSource& read,
+                            const RecordFilter& filter, std::size_t listed) {
   SummaryBuilder builder(listed);
-  LogReading reading = ReadLog(path, [&](const LogRecord& record) { builder.Add(record); });
-  return builder.Finish(path, std::move(reading));
+  std::int64_t admitted = 0;
+  LogReading reading = read([&](const LogRecord& record) {
+    if (!filter.Admits(record)) return;
+    ++admitted;
+    builder.Add(record);
+  });
+  reading.records = admitted;  // the records the summary is of
+  return builder.Finish(source, std::move(reading));
 }
 
 std::vector<std::string> ReadingNotes(const LogSummary& summary) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,11 +74,33 @@ struct LogSummary {
 // downloads are kept for the lists.
 LogSummary SummariseLog(const std::string& path, std::size_t listed = 10);
 
+// Which records a summary counts; an empty field lets every record in.
+struct RecordFilter {
+  std::string station;
+  std::string since;  // UTC, as the records write their time: from then on
+  std::string until;  // UTC: before then
+  bool Admits(const LogRecord& record) const;
+};
+
+// Reads records in order from any source (the log, the central record): the
+// reader hands each to the function it is given, and says what it found.
+using RecordSource = std::function<LogReading(const std::function<void(const LogRecord&)>&)>;
+
+// The same summary over the records of any source that the filter admits, so
+// that the figures of the central record and of a log are the same for the
+// same records. `source` names it in the summary.
+LogSummary SummariseRecords(const std::string& source, const RecordSource& read,
+                            const RecordFilter& filter = {}, std::size_t listed = 10);
+
 // What the reading skipped, one sentence each: a torn last line, invalid
 // and overlong lines, records of an unknown kind, ends without their start.
 std::vector<std::string> ReadingNotes(const LogSummary& summary);
 
 // The summary for a person, several lines, each ending with a newline.
 std::string SummaryText(const LogSummary& summary);
+// Its first lines (the log, its records and their time span, the rounds) and
+// its last (the downloads that never ended, and the reading notes).
+std::string SummaryHeadText(const LogSummary& summary);
+std::string SummaryTailText(const LogSummary& summary);
 // The summary as one JSON object on one line, without the final newline.
 std::string SummaryJson(const LogSummary& summary);

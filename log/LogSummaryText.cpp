@@ -2,33 +2,11 @@
 #include <sstream>
 
 #include "log/LogSummary.h"
+#include "log/TextTable.h"
 
 namespace {
 
 constexpr std::size_t kShortSha256 = 12;
-
-// Columns padded to their widest cell; the count columns are right-aligned.
-std::string Table(const std::vector<std::vector<std::string>>& rows, std::size_t textColumns) {
-  std::vector<std::size_t> widths;
-  for (const auto& row : rows) {
-    widths.resize(std::max(widths.size(), row.size()));
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      widths[column] = std::max(widths[column], row[column].size());
-    }
-  }
-  std::string text;
-  for (const auto& row : rows) {
-    std::string line = " ";
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      const std::string padding(widths[column] - row[column].size(), ' ');
-      line += ' ';
-      line += column < textColumns ? row[column] + padding : padding + row[column];
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + '\n';
-  }
-  return text;
-}
 
 std::vector<std::string> CountCells(const DownloadCounts& counts) {
   return {std::to_string(counts.sent), std::to_string(counts.failed),
@@ -73,9 +51,7 @@ std::string EntriesText(const char* heading, const std::vector<DownloadEntry>& e
 
 }  // namespace
 
-std::string SummaryText(const LogSummary& summary) {
-  if (!summary.reading.failure.empty()) return summary.reading.failure + '\n';
-  const bool withHost = summary.hosts > 1;
+std::string SummaryHeadText(const LogSummary& summary) {
   std::ostringstream text;
   text << "Log: " << summary.path << '\n';
   text << "Records: " << summary.reading.records;
@@ -84,6 +60,24 @@ std::string SummaryText(const LogSummary& summary) {
   }
   text << '\n';
   text << "Rounds: " << summary.rounds << '\n';
+  return text.str();
+}
+
+std::string SummaryTailText(const LogSummary& summary) {
+  std::ostringstream text;
+  text << EntriesText("Started but never ended, newest first:", summary.unfinished,
+                      summary.total.unfinished, summary.hosts > 1);
+  const std::vector<std::string> notes = ReadingNotes(summary);
+  if (!notes.empty()) text << '\n';
+  for (const std::string& note : notes) text << "Note: " << note << '\n';
+  return text.str();
+}
+
+std::string SummaryText(const LogSummary& summary) {
+  if (!summary.reading.failure.empty()) return summary.reading.failure + '\n';
+  const bool withHost = summary.hosts > 1;
+  std::ostringstream text;
+  text << SummaryHeadText(summary);
   text << "Boards: " << summary.total.sent << " sent, " << summary.total.failed << " failed, "
        << summary.total.unfinished << " unfinished";
   if (summary.endsNotWritten > 0) {
@@ -99,7 +93,7 @@ std::string SummaryText(const LogSummary& summary) {
       for (std::string& cell : CountCells(slot.counts)) row.push_back(std::move(cell));
       rows.push_back(std::move(row));
     }
-    text << '\n' << Table(rows, 2);
+    text << '\n' << TextTable(rows, 2);
   }
   if (!summary.perFile.empty()) {
     std::vector<std::vector<std::string>> rows{{"file", "sha256", "sent", "failed", "unfinished"}};
@@ -108,15 +102,10 @@ std::string SummaryText(const LogSummary& summary) {
       for (std::string& cell : CountCells(file.counts)) row.push_back(std::move(cell));
       rows.push_back(std::move(row));
     }
-    text << '\n' << Table(rows, 2);
+    text << '\n' << TextTable(rows, 2);
   }
 
   text << EntriesText("Failures, newest first:", summary.failures, summary.total.failed, withHost);
-  text << EntriesText("Started but never ended, newest first:", summary.unfinished,
-                      summary.total.unfinished, withHost);
-
-  const std::vector<std::string> notes = ReadingNotes(summary);
-  if (!notes.empty()) text << '\n';
-  for (const std::string& note : notes) text << "Note: " << note << '\n';
+  text << SummaryTailText(summary);
   return text.str();
 }

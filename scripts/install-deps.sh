@@ -5,7 +5,11 @@
 # GoogleTest, Google Benchmark, srecord (srec_cat makes the test fixtures), Xvfb
 # for screenshots, time and python3 for the benchmarks, clang and its runtime
 # for the fuzzer, help2man for the manual pages; for the Debian package, file
-# (CPack runs it on every file), lintian and man-db.
+# (CPack runs it on every file), lintian and man-db; libpq (the central
+# record's client) and the PostgreSQL server that the tests, the benchmarks and
+# the factory demo start for themselves; Qt's HTTP server for the supervisor's page (its
+# CMake package needs the WebSockets one, which Debian does not pull in), and
+# the headless Chromium and wrk that test and measure the page.
 # Safe to run twice: it does nothing when every package is already there.
 set -euo pipefail
 
@@ -20,6 +24,9 @@ packages=(
   time python3
   clang libclang-rt-14-dev
   help2man file lintian man-db
+  libpq-dev postgresql
+  qt6-httpserver-dev qt6-websockets-dev
+  chromium wrk
 )
 
 missing=()

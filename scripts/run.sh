@@ -13,6 +13,15 @@
 # rounds as you like, then close it. Without a display qz20-cli station runs
 # one round. Every board goes on record in build/run-station.jsonl, and each
 # virtual programmer says whether it received exactly the file's image.
+#
+# `run.sh --factory [--screenshot FILE.png] [FILE.mot]`: a factory on this
+# machine. A private PostgreSQL server as the central record, two stations
+# ("line 1", "line 2") of four virtual programmers each, qz20-cli serve with
+# the supervisor's page on 127.0.0.1:8080 (QZ20_FACTORY_LISTEN=HOST:PORT for
+# another), its address printed first; then a few rounds on each station, one
+# of whose programmers is pulled during its first download. The page stays
+# until Ctrl-C, which ends everything. With --screenshot, headless Chromium
+# takes the page into FILE.png once the rounds are done, and it all ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +29,10 @@ station=0
 if [ "${1:-}" = "--station" ]; then
   station=1
   shift
+fi
+if [ "${1:-}" = "--factory" ]; then
+  shift
+  exec bash scripts/run-factory.sh "$@"
 fi
 
 bash scripts/build.sh >&2

@@ -20,8 +20,8 @@ class PortCalls {
   // ioctl(TIOCOUTQ): the bytes the driver still holds to send.
   virtual int QueuedOutput(int fd, int& pending) = 0;
   // tcdrain(3): blocks until every byte has left the port. It has no limit of
-  // its own; SerialPort bounds it from another thread. May be called on that
-  // thread, with a duplicate of the port's descriptor.
+  // its own: SerialPort ends it at its bound with a signal to the calling
+  // thread, upon which it returns -1 with EINTR, as tcdrain does.
   virtual int Drain(int fd) = 0;
 };
 

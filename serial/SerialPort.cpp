@@ -28,9 +28,6 @@ constexpr milliseconds kWriteConstant{10};
 // the drain at once; this bound only keeps a stuck device from hanging us, and
 // must not mistake a busy machine for one.)
 constexpr milliseconds kDrainSlack{1000};
-// What the drain is given at least once the line time is over, however long
-// this process was kept from running.
-constexpr milliseconds kFinalDrainFloor{100};
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -63,7 +60,6 @@ QSerialPort::StopBits ToStopBits(double stopBits) {
 SerialPort::SerialPort(const PortTable& table, std::shared_ptr<PortCalls> calls)
     : table_(table),
       calls_(std::move(calls)),
-      // The drain's thread may outlive the port while a stuck drain goes on.
       drain_([calls = calls_](int fd) { return calls->Drain(fd); }),
       record_(WriteRecord::FromEnvironment()) {}
 
@@ -211,8 +207,9 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
   std::copy(bytes.begin(), bytes.end(), ioBuffer_.begin());
   ioBuffer_[bytes.size()] = 0;
 
-  // The bytes of the write before must have had their time on the line. A
-  // write that returned early (its drain failed) has not waited for them.
+  // The bytes of the write before must have had their time on the line. Its
+  // drain waited for them on a real line, but not on a pseudo-terminal, whose
+  // drain returns at once, nor when it failed.
   std::this_thread::sleep_until(lineFreeAt_);
   const auto count = static_cast<qint64>(bytes.size());
   const milliseconds allowed = kWriteConstant + milliseconds(bytes.size());
@@ -297,24 +294,15 @@ bool SerialPort::FlushPort() {
 std::optional<std::string> SerialPort::Drain() {
   const int fd = port_->handle();
   // Bytes still in the driver's queue take their time on the line; the drain
-  // is given that and the slack.
+  // is given that and the slack. A real line's drain waits in the kernel until
+  // they have left, a pseudo-terminal's returns at once: either way the next
+  // write waits for their line time before it is handed over.
   int pending = 0;
   calls_->QueuedOutput(fd, pending);
   const milliseconds allowed = milliseconds(static_cast<std::int64_t>(pending) * 10 * 1000 /
                                             std::max<qint32>(port_->baudRate(), 1)) +
                                kDrainSlack;
-  const auto deadline = Clock::now() + allowed;
-  // The drain (tcdrain, which has no limit of its own) runs on the drain's
-  // thread while this one sleeps until the bytes have had their time on the
-  // line: a real line's drain has ended by then, a pseudo-terminal's at once,
-  // so a write costs the same one wait in the kernel however long its bytes
-  // take, and the pace of the writes is the same on both.
-  if (std::optional<BoundedDrain::Result> refused = drain_.Start(fd)) return refused->reason;
-  std::this_thread::sleep_until(lineFreeAt_);
-  // At least the floor, so that a process that slept long is not taken for a
-  // stuck port.
-  const milliseconds left = std::max(milliseconds(MillisecondsLeft(deadline)), kFinalDrainFloor);
-  const BoundedDrain::Result drained = drain_.Finish(left);
+  const BoundedDrain::Result drained = drain_.Drain(fd, allowed);
   if (drained.kind == BoundedDrain::Result::Kind::Drained) return std::nullopt;
   if (drained.kind != BoundedDrain::Result::Kind::TimedOut) return drained.reason;
   // Bytes the driver still holds say more than a drain that did not end.

@@ -57,8 +57,9 @@ class SerialPort : public SerialLink {
 
  protected:
   // One write of up to 255 bytes: handed to the port within 10 ms + 1 ms per
-  // byte, then drained and given its time on the line. Returns the bytes
-  // written; 0 when the port failed or the bytes did not leave it.
+  // byte, once the bytes before have had their time on the line, then
+  // drained. Returns the bytes written; 0 when the port failed or the bytes
+  // did not leave it.
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:

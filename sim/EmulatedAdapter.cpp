@@ -1,11 +1,19 @@
 #include "sim/EmulatedAdapter.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
-EmulatedAdapter::EmulatedAdapter(int baudRate) : baudRate_(std::max(baudRate, 1)) {}
+EmulatedAdapter::EmulatedAdapter(int baudRate)
+    : baudRate_(std::max(baudRate, 1)), changed_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+EmulatedAdapter::~EmulatedAdapter() {
+  if (changed_ >= 0) ::close(changed_);
+}
 
 EmulatedAdapter::Clock::duration EmulatedAdapter::ByteTime() const {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(10'000'000'000LL) /
@@ -49,18 +57,32 @@ int EmulatedAdapter::QueuedOutput(int, int& pending) {
 }
 
 int EmulatedAdapter::Drain(int) {
-  std::unique_lock lock(mutex_);
   for (;;) {
-    if (stuck_) {
-      released_.wait(lock);
-      continue;
+    timespec left{};
+    bool stuck = false;  // then it waits until the line goes on
+    {
+      const std::lock_guard lock(mutex_);
+      stuck = stuck_;
+      if (!stuck) {
+        const Clock::time_point now = Clock::now();
+        if (now >= lineFreeAt_) return 0;
+        const auto ns = std::chrono::nanoseconds(lineFreeAt_ - now).count();
+        left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+      }
     }
-    const Clock::time_point until = lineFreeAt_;
-    if (Clock::now() >= until) return 0;
-    // As the kernel's drain: asleep until the line is free, woken early only
-    // when the line stops or goes on.
-    released_.wait_until(lock, until);
+    // As the kernel's drain: asleep until the line is free, woken early when
+    // the line stops or goes on, and ended by a signal.
+    pollfd changed{changed_, POLLIN, 0};
+    if (::ppoll(&changed, 1, stuck ? nullptr : &left, nullptr) < 0) return -1;
+    std::uint64_t count = 0;
+    if ((changed.revents & POLLIN) != 0) (void)::read(changed_, &count, sizeof count);
   }
+}
+
+void EmulatedAdapter::LineChanged() {
+  const std::uint64_t one = 1;
+  (void)::write(changed_, &one, sizeof one);
 }
 
 void EmulatedAdapter::Stick() {
@@ -68,6 +90,7 @@ void EmulatedAdapter::Stick() {
   if (stuck_) return;
   stuckPending_ = PendingAt(Clock::now());
   stuck_ = true;
+  LineChanged();
 }
 
 void EmulatedAdapter::StickAfterWrites(std::int64_t writes) {
@@ -85,5 +108,5 @@ void EmulatedAdapter::Release() {
     lineFreeAt_ = Clock::now() + ByteTime() * stuckPending_;
     stuckPending_ = 0;
   }
-  released_.notify_all();
+  LineChanged();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,11 +17,16 @@
 //
 // Stick() makes it an adapter whose line has stopped: nothing more leaves,
 // the queue keeps its bytes and a drain does not return until Release().
+// As the kernel's, its drain waits in a system call that a signal to the
+// waiting thread ends with EINTR.
 class EmulatedAdapter : public PortCalls {
  public:
   using Clock = std::chrono::steady_clock;
 
   explicit EmulatedAdapter(int baudRate);
+  ~EmulatedAdapter() override;
+  EmulatedAdapter(const EmulatedAdapter&) = delete;
+  EmulatedAdapter& operator=(const EmulatedAdapter&) = delete;
   static std::shared_ptr<EmulatedAdapter> Make(int baudRate) {
     return std::make_shared<EmulatedAdapter>(baudRate);
   }
@@ -42,10 +46,12 @@ class EmulatedAdapter : public PortCalls {
   Clock::duration ByteTime() const;
   // Bytes still to leave at `now`; with the mutex held.
   std::int64_t PendingAt(Clock::time_point now) const;
+  // Wakes the drains, to look again at the line.
+  void LineChanged();
 
   const int baudRate_;
   std::mutex mutex_;
-  std::condition_variable released_;
+  const int changed_;  // an eventfd, readable once the line stopped or went on
   // When the last byte taken will have left the line, while it runs.
   Clock::time_point lineFreeAt_{};
   bool stuck_ = false;

@@ -2,29 +2,44 @@
 
 #include "control/ExitStatus.h"
 
-void RunTally::RoundStarted(int round, const std::string& board) {
-  round_ = round;
-  board_ = board;
+void RunTally::SlotEnded(int slot, const std::string& board, int attempt,
+                         const SlotOutcome& outcome) {
+  SlotTotals& totals = slots_.at(static_cast<std::size_t>(slot - 1));
+  ++totals.attempts;
+  // A retry that ends either way resolves the board the slot held.
+  if (attempt > 1 && totals.held > 0) --totals.held;
+  if (outcome.Sent()) {
+    ++totals.sent;
+    if (attempt == 1) ++totals.firstPass;
+  } else {
+    ++totals.failedAttempts;
+    ++totals.held;
+  }
+  if (!outcome.OnRecord()) unrecorded_.push_back({slot, round_, board, outcome});
 }
 
-void RunTally::SlotEnded(int slot, const SlotOutcome& outcome) {
+void RunTally::Rejected(int slot) {
   SlotTotals& totals = slots_.at(static_cast<std::size_t>(slot - 1));
-  (outcome.Sent() ? totals.sent : totals.failed) += 1;
-  if (!outcome.OnRecord()) unrecorded_.push_back({slot, round_, board_, outcome});
+  if (totals.held > 0) --totals.held;
+  ++totals.rejected;
 }
 
 RunTally::SlotTotals RunTally::Total() const {
   SlotTotals total;
   for (const SlotTotals& slot : slots_) {
     total.sent += slot.sent;
-    total.failed += slot.failed;
+    total.held += slot.held;
+    total.rejected += slot.rejected;
+    total.firstPass += slot.firstPass;
+    total.attempts += slot.attempts;
+    total.failedAttempts += slot.failedAttempts;
   }
   return total;
 }
 
 RunTally::Verdict RunTally::Result() const {
   if (!unrecorded_.empty()) return Verdict::NotAllOnRecord;
-  return Total().failed > 0 ? Verdict::SomeFailed : Verdict::AllSent;
+  return Total().failedAttempts > 0 ? Verdict::SomeFailed : Verdict::AllSent;
 }
 
 std::string DescribeUnrecorded(const RunTally::Unrecorded& board) {

@@ -243,6 +243,7 @@ class Slot::Worker : private DownloadObserver {
             port_.usbSerial,
             round_.round,
             round_.board,
+            round_.attempt,
             downloadId_,
             unitOnRecord_,
             board_ ? board_->areas : std::vector<AreaDigest>{},

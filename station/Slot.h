@@ -27,7 +27,8 @@ using SlotPortFactory = std::function<SlotPort(const SlotSetup&)>;
 // One round of one slot.
 struct SlotRound {
   int round = 0;
-  std::string board;  // the round's label; empty when none
+  std::string board;  // the board's label; empty when none
+  int attempt = 1;    // of this board on this slot
   std::shared_ptr<const StationFirmware> firmware;
   std::shared_ptr<BoardUnits> units;  // per-board data; none without it
   std::string downloadId;             // of the board's records, in the log and the ledger
@@ -46,6 +47,7 @@ struct SlotRecord {
   std::string usbSerial;
   int round = 0;
   std::string board;
+  int attempt = 1;
   std::string downloadId;  // the same in the start, the end and the ledger
   std::optional<UnitOnRecord> unit;
   std::vector<AreaDigest> areas;  // as sent to this board; empty: the firmware's

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 constexpr int kPortWatchMs = 250;
 
@@ -43,20 +45,35 @@ bool Station::StartRound(const std::string& board) {
 }
 
 bool Station::StartRound(const std::string& board, const std::vector<int>& slotNumbers) {
-  if (RoundRunning() || slotNumbers.empty()) return false;
-  ++round_;
-  for (const int slot : slotNumbers) {
-    running_.insert(slot);
-    pending_.insert(slot);
+  std::vector<SlotBoard> boards;
+  for (const int slot : slotNumbers) boards.push_back({slot, board, 1});
+  return StartBoards(boards);
+}
+
+bool Station::StartBoards(const std::vector<SlotBoard>& boards, int round) {
+  if (RoundRunning() || boards.empty()) return false;
+  round_ = round > 0 ? round : round_ + 1;
+  std::vector<int> slotNumbers;
+  for (const SlotBoard& board : boards) {
+    slotNumbers.push_back(board.slot);
+    running_.insert(board.slot);
+    pending_.insert(board.slot);
   }
   ready_.clear();
-  if (listener_.roundStarted) listener_.roundStarted(round_, slotNumbers, board);
+  // The round's label when every slot has the same.
+  const bool oneLabel = std::all_of(boards.begin(), boards.end(), [&](const SlotBoard& board) {
+    return board.board == boards.front().board;
+  });
+  if (listener_.roundStarted) {
+    listener_.roundStarted(round_, slotNumbers, oneLabel ? boards.front().board : std::string());
+  }
   std::vector<SlotRound> rounds;
   std::vector<UnitHolder> holders;
-  for (const int slot : slotNumbers) {
-    rounds.push_back({round_, board, firmware_, units_, NewLogId(), std::nullopt});
-    holders.push_back(
-        {slot, slots_.at(slot - 1)->Setup().name, round_, board, rounds.back().downloadId});
+  for (const SlotBoard& board : boards) {
+    rounds.push_back(
+        {round_, board.board, board.attempt, firmware_, units_, NewLogId(), std::nullopt});
+    holders.push_back({board.slot, slots_.at(board.slot - 1)->Setup().name, round_, board.board,
+                       rounds.back().downloadId});
   }
   // In slot order, so that the boards of a round get their values in the
   // order of their fixtures, all on the ledger before any slot begins.
@@ -66,7 +83,7 @@ bool Station::StartRound(const std::string& board, const std::vector<int>& slotN
       rounds[index].unit = std::move(issues[index]);
   }
   for (std::size_t index = 0; index < rounds.size(); ++index) {
-    slots_.at(slotNumbers[index] - 1)->Begin(std::move(rounds[index]));
+    slots_.at(boards[index].slot - 1)->Begin(std::move(rounds[index]));
   }
   return true;
 }

@@ -36,6 +36,16 @@ class Station {
   // round runs.
   bool StartRound(const std::string& board);
   bool StartRound(const std::string& board, const std::vector<int>& slotNumbers);
+  // A board of its own on each slot (its label and attempt), in a new round,
+  // or again in `round` (boards tried again keep the number of their round).
+  struct SlotBoard {
+    int slot = 0;
+    std::string board;
+    int attempt = 1;
+  };
+  bool StartBoards(const std::vector<SlotBoard>& boards, int round = 0);
+  // The next round is numbered after `round`.
+  void ContinueAfterRound(int round) { round_ = round; }
   bool RoundRunning() const { return !running_.empty(); }
   // Stops every slot of the running round at once.
   void Abort();

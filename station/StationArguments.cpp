@@ -33,5 +33,18 @@ void AddStationOptions(CLI::App& command, StationOptions& options) {
       .add_option("--log", options.log, "the log of every board (else QZ20_LOG, else the default)")
       ->type_name("FILE")
       ->check(NotEmpty("a file name"));
-  command.add_option("--board", options.board, "the label of the first round")->type_name("LABEL");
+  command
+      .add_option("--database", options.database,
+                  "the central record, as libpq takes it (else the station file's, else "
+                  "QZ20_DATABASE)")
+      ->type_name("URL")
+      ->check(NotEmpty("a connection string or URI"));
+  command.add_option("--board", options.board, "the label of the first round (per slot: board)")
+      ->type_name("LABEL");
+  command
+      .add_option("--boards", options.boards,
+                  "per-round (one scanned label for the round's boards) or per-slot (each "
+                  "scanned label is the board of the next slot without one)")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"per-round", "per-slot"}));
 }

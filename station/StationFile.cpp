@@ -126,6 +126,9 @@ class Parser {
   }
 
   bool StationKey(const std::string& key, const std::string& value) {
+    if ((key == "station" || key == "database") && value.empty()) {
+      return Fail(key + " needs a value; leave the line out for the default");
+    }
     if ((key == "firmware" || key == "log") && value.empty()) {
       return Fail(key + " needs a path" +
                   (key == "log" ? "; leave the line out for the default log" : ""));
@@ -152,9 +155,25 @@ class Parser {
                     ", not '" + value + "'");
       }
       setup_.columns = *columns;
+    } else if (key == "station") {
+      setup_.station = value;
+    } else if (key == "database") {
+      setup_.database = value;
+    } else if (key == "boards") {
+      const std::optional<bool> perSlot = ParseBoardsMode(value);
+      if (!perSlot) return Fail("boards must be per-round or per-slot, not '" + value + "'");
+      setup_.boardsPerSlot = *perSlot;
+    } else if (key == "autostart") {
+      const std::optional<bool> autostart = ParseYesNo(value);
+      if (!autostart) return Fail("autostart must be yes or no, not '" + value + "'");
+      setup_.autostart = *autostart;
+    } else if (key == "reject_code") {
+      if (value.empty()) return Fail("reject_code is empty; leave the line out for REJECT");
+      setup_.rejectCode = value;
     } else {
       return Fail("unknown key '" + key +
-                  "' in [station]; use firmware, sha256, log, strict, fullscreen, columns");
+                  "' in [station]; use firmware, sha256, log, strict, station, database, "
+                  "boards, autostart, reject_code, fullscreen, columns");
     }
     return true;
   }
@@ -317,6 +336,13 @@ const char* SourceName(UnitSetup::Source source) {
 
 const char* OnFailName(UnitSetup::OnFail onFail) {
   return onFail == UnitSetup::OnFail::Skip ? "skip" : "reuse";
+}
+
+std::optional<bool> ParseBoardsMode(const std::string& value) {
+  const std::string word = Lower(value);
+  if (word == "per-slot") return true;
+  if (word == "per-round") return false;
+  return std::nullopt;
 }
 
 bool IsSha256Text(const std::string& text) {

@@ -23,6 +23,14 @@ struct StationSetup {
   std::string log;                // empty: the default log
   bool strict = false;            // refuse a file whose load reports anything left out
   std::optional<UnitSetup> unit;  // per-board data; none without a [unit] section
+  std::string station;            // the name in every record; empty: the host name
+  std::string database;           // the central record's address; empty: none
+                                  // (QZ20_DATABASE fills it when the station starts)
+  // Each scanned label is one board on the next slot without one, instead of
+  // the label of a whole round.
+  bool boardsPerSlot = false;
+  bool autostart = false;             // per slot: start once every slot holds a board
+  std::string rejectCode = "REJECT";  // a scanned line that rejects the held boards
   // How the station window shows it; the command line's station ignores them.
   bool fullscreen = false;
   int columns = 0;  // of the window's grid of tiles; 0: the grid that fills the screen best
@@ -43,6 +51,11 @@ struct StationFileRead {
 //   strict   = yes
 //   fullscreen = yes              (optional: the window fills the screen)
 //   columns  = 4                  (optional: the window's tiles in 4 columns)
+//   station  = line 3             (optional: the host name by default)
+//   database = postgresql://qz20@central/qz20   (optional: the central record)
+//   boards   = per-slot          (optional: per-round, the default, labels a round)
+//   autostart = yes              (optional, per slot: start once every slot holds a board)
+//   reject_code = REJECT         (optional: the scanned line that rejects held boards)
 //
 //   [slot]
 //   name = Fixture A
@@ -70,6 +83,9 @@ StationFileRead ReadStationFile(const std::string& path);
 // The same from text; `origin` names it in errors and gives the folder for
 // relative paths.
 StationFileRead ParseStationFile(const std::string& text, const std::string& origin);
+
+// "per-slot" (true) or "per-round" (false), in either case; nothing otherwise.
+std::optional<bool> ParseBoardsMode(const std::string& value);
 
 // True when text is 64 hexadecimal digits (either case).
 bool IsSha256Text(const std::string& text);

@@ -36,8 +36,14 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   }
   if (!options.log.empty()) setup.log = options.log;
+  if (!options.database.empty()) setup.database = options.database;
   setup.strict = setup.strict || options.strict;
   setup.fullscreen = setup.fullscreen || options.fullscreen;
+  if (!options.boards.empty()) {
+    const std::optional<bool> perSlot = ParseBoardsMode(options.boards);
+    if (!perSlot) return {std::nullopt, "--boards must be per-round or per-slot"};
+    setup.boardsPerSlot = *perSlot;
+  }
   if (setup.firmware.empty()) {
     return {std::nullopt, "no firmware: give FILE.mot, or firmware = in the station file"};
   }

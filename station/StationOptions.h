@@ -18,7 +18,9 @@ struct StationOptions {
   int rounds = 0;  // with repeat: stop after this many rounds; 0 for no limit
   bool json = false;
   std::string log;
-  std::string board;        // the label of the first round
+  std::string database;     // the central record's address
+  std::string board;        // the label of the first round (per slot: the first board)
+  std::string boards;       // "per-slot" or "per-round"; empty: the station file's, else per-round
   bool fullscreen = false;  // the station window fills the screen
 };
 
@@ -29,5 +31,6 @@ struct ResolvedStation {
 
 // The station file first, then the command line over it: --port replaces the
 // file's slots, FILE.mot its firmware, --expect-sha256 its sha256, --log its
-// log, --strict turns strict mode on.
+// log, --database its database, --boards its boards, --strict turns strict
+// mode on.
 ResolvedStation ResolveStationSetup(const StationOptions& options);

@@ -38,6 +38,42 @@ std::string StationPrinter::Slot(int slot) const {
          setup.port;
 }
 
+std::string StationPrinter::BoardText(int slot) const {
+  if (!boards_) return {};
+  const SlotBoards::Board& board = boards_(slot);
+  if (board.label.empty() && board.attempt <= 1) return {};
+  std::string text = board.label.empty() ? "" : "board " + board.label;
+  if (board.attempt > 1)
+    text += (text.empty() ? "" : ", ") + std::string("attempt ") + std::to_string(board.attempt);
+  return " (" + text + ")";
+}
+
+void StationPrinter::BoardAssigned(int slot, const std::string& board) {
+  if (mode_ == Mode::Json) {
+    PrintJson(out_, {{"event", "board_assigned"},
+                     {"slot", slot},
+                     {"name", Q(slots_.at(slot - 1).name)},
+                     {"board", Q(board)}});
+    return;
+  }
+  drawn_ = false;
+  err_ << "Board " << board << " on " << Slot(slot) << '\n' << std::flush;
+}
+
+void StationPrinter::BoardRejected(int slot, const std::string& board) {
+  if (mode_ == Mode::Json) {
+    PrintJson(out_, {{"event", "board_rejected"},
+                     {"slot", slot},
+                     {"name", Q(slots_.at(slot - 1).name)},
+                     {"board", board.empty() ? QJsonValue() : QJsonValue(Q(board))}});
+    return;
+  }
+  drawn_ = false;
+  err_ << (board.empty() ? "The board" : "Board " + board) << " of " << Slot(slot)
+       << " is rejected; the slot is free.\n"
+       << std::flush;
+}
+
 double StationPrinter::Elapsed(int slot) const {
   const Line& line = lines_.at(slot - 1);
   if (line.started == Clock::time_point{}) return 0;
@@ -55,8 +91,18 @@ void StationPrinter::RoundStarted(int round, const std::vector<int>& slots,
     QJsonObject event{{"event", "round_started"}, {"round", round}};
     event["board"] = board.empty() ? QJsonValue() : QJsonValue(Q(board));
     QJsonArray numbers;
-    for (const int slot : slots) numbers.append(slot);
+    QJsonArray boards;
+    for (const int slot : slots) {
+      numbers.append(slot);
+      if (!boards_) continue;
+      const SlotBoards::Board& board = boards_(slot);
+      boards.append(
+          QJsonObject{{"slot", slot},
+                      {"board", board.label.empty() ? QJsonValue() : QJsonValue(Q(board.label))},
+                      {"attempt", board.attempt}});
+    }
     event["slots"] = numbers;
+    if (boards_) event["boards"] = boards;
     PrintJson(out_, event);
     return;
   }
@@ -136,13 +182,19 @@ void StationPrinter::SlotEnded(int slot, const SlotOutcome& outcome) {
                         {"bytes", static_cast<qint64>(outcome.bytes)},
                         {"writes", static_cast<qint64>(outcome.writes)},
                         {"duration_ms", static_cast<qint64>(outcome.durationMs)}};
+      if (boards_) {
+        const SlotBoards::Board& board = boards_(slot);
+        event["board"] = board.label.empty() ? QJsonValue() : QJsonValue(Q(board.label));
+        event["attempt"] = board.attempt;
+      }
       if (!outcome.unit.empty()) event["unit"] = Q(outcome.unit);
       PrintJson(out_, event);
       break;
     }
     case Mode::Plain:
-      err_ << "round " << round_ << ", " << Slot(slot) << ": " << ResultWord(outcome.result)
-           << (outcome.reason.empty() ? "" : ": " + outcome.reason) << '\n';
+      err_ << "round " << round_ << ", " << Slot(slot) << BoardText(slot) << ": "
+           << ResultWord(outcome.result) << (outcome.reason.empty() ? "" : ": " + outcome.reason)
+           << '\n';
       break;
     case Mode::Live:
       Redraw();
@@ -175,12 +227,27 @@ void StationPrinter::RoundEnded(int round, const std::vector<SlotOutcome>& outco
     out_ << "  " << Padded(std::to_string(index + 1), 6)
          << Padded(slots_[index].port, portWidth + 2) << Padded(ResultWord(outcome.result), 15)
          << Padded(std::to_string(outcome.bytes), 9)
-         << Seconds(static_cast<double>(outcome.durationMs) / 1000.0) << '\n';
+         << Seconds(static_cast<double>(outcome.durationMs) / 1000.0)
+         << BoardText(static_cast<int>(index) + 1) << '\n';
     if (!outcome.unit.empty()) out_ << "        value " << outcome.unit << '\n';
     if (!outcome.reason.empty()) out_ << "        " << outcome.reason << '\n';
   }
   out_ << std::flush;
 }
+
+namespace {
+
+QJsonObject TotalsJson(const RunTally::SlotTotals& totals) {
+  const double yield = totals.FirstPassYield();
+  return {{"sent", static_cast<qint64>(totals.sent)},
+          {"held", static_cast<qint64>(totals.held)},
+          {"rejected", static_cast<qint64>(totals.rejected)},
+          {"attempts", static_cast<qint64>(totals.attempts)},
+          {"failed_attempts", static_cast<qint64>(totals.failedAttempts)},
+          {"first_pass_yield", yield < 0 ? QJsonValue() : QJsonValue(yield)}};
+}
+
+}  // namespace
 
 void StationPrinter::RunEnded(const RunTally& tally) {
   const RunTally::SlotTotals total = tally.Total();
@@ -188,10 +255,10 @@ void StationPrinter::RunEnded(const RunTally& tally) {
   if (mode_ == Mode::Json) {
     QJsonArray slotArray;
     for (std::size_t index = 0; index < slots.size(); ++index) {
-      slotArray.append(QJsonObject{{"slot", static_cast<int>(index) + 1},
-                                   {"port", Q(slots_.at(index).port)},
-                                   {"sent", static_cast<qint64>(slots[index].sent)},
-                                   {"failed", static_cast<qint64>(slots[index].failed)}});
+      QJsonObject entry = TotalsJson(slots[index]);
+      entry["slot"] = static_cast<int>(index) + 1;
+      entry["port"] = Q(slots_.at(index).port);
+      slotArray.append(entry);
     }
     QJsonArray unrecorded;
     for (const RunTally::Unrecorded& board : tally.NotOnRecord()) {
@@ -202,25 +269,30 @@ void StationPrinter::RunEnded(const RunTally& tally) {
       entry["board"] = board.board.empty() ? QJsonValue() : QJsonValue(Q(board.board));
       unrecorded.append(entry);
     }
-    PrintJson(out_, {{"event", "run_ended"},
-                     {"rounds", tally.Rounds()},
-                     {"sent", static_cast<qint64>(total.sent)},
-                     {"failed", static_cast<qint64>(total.failed)},
-                     {"slots", slotArray},
-                     {"not_on_record", unrecorded}});
+    QJsonObject event = TotalsJson(total);
+    event["event"] = "run_ended";
+    event["rounds"] = tally.Rounds();
+    event["slots"] = slotArray;
+    event["not_on_record"] = unrecorded;
+    PrintJson(out_, event);
     return;
   }
   drawn_ = false;
   out_ << "Run: " << tally.Rounds() << (tally.Rounds() == 1 ? " round, " : " rounds, ")
-       << total.sent << " sent, " << total.failed << " failed\n";
+       << total.sent << " sent, " << total.rejected << " rejected, " << total.held << " held; "
+       << total.attempts << (total.attempts == 1 ? " attempt" : " attempts")
+       << "; first-pass yield " << YieldText(total.FirstPassYield()) << '\n';
   std::size_t portWidth = 4;
   for (const SlotSetup& setup : slots_) portWidth = std::max(portWidth, setup.port.size());
   out_ << "  " << Padded("slot", 6) << Padded("port", portWidth + 2) << Padded("sent", 7)
-       << "failed\n";
+       << Padded("rejected", 10) << Padded("held", 6) << Padded("attempts", 10) << "yield\n";
   for (std::size_t index = 0; index < slots.size(); ++index) {
+    const RunTally::SlotTotals& totals = slots[index];
     out_ << "  " << Padded(std::to_string(index + 1), 6)
-         << Padded(slots_.at(index).port, portWidth + 2)
-         << Padded(std::to_string(slots[index].sent), 7) << slots[index].failed << '\n';
+         << Padded(slots_.at(index).port, portWidth + 2) << Padded(std::to_string(totals.sent), 7)
+         << Padded(std::to_string(totals.rejected), 10) << Padded(std::to_string(totals.held), 6)
+         << Padded(std::to_string(totals.attempts), 10) << YieldText(totals.FirstPassYield())
+         << '\n';
   }
   if (!tally.NotOnRecord().empty()) {
     out_ << "Not on record: the log could not take " << tally.NotOnRecord().size()

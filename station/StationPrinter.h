@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "station/RunTally.h"
+#include "station/SlotBoards.h"
 #include "station/SlotOutcome.h"
 #include "station/StationFile.h"
 
@@ -19,6 +22,11 @@ class StationPrinter {
 
   StationPrinter(Mode mode, std::vector<SlotSetup> slots, std::ostream& out, std::ostream& err);
 
+  // Where the printer learns the board each slot holds (its label, attempt).
+  void ReadBoardsFrom(std::function<const SlotBoards::Board&(int slot)> boards) {
+    boards_ = std::move(boards);
+  }
+
   void RoundStarted(int round, const std::vector<int>& slots, const std::string& board);
   void SlotState(int slot, SlotState state);
   void SlotProgress(int slot, int percent);
@@ -27,6 +35,9 @@ class StationPrinter {
   void SlotEnded(int slot, const SlotOutcome& outcome);
   // The table of the round's slots.
   void RoundEnded(int round, const std::vector<SlotOutcome>& outcomes);
+  // A scanned label is a slot's board now; a held board was rejected.
+  void BoardAssigned(int slot, const std::string& board);
+  void BoardRejected(int slot, const std::string& board);
   // A line for the operator ("Press Enter for the next board"); in JSON an
   // event of its own.
   void Note(const std::string& event, const std::string& text);
@@ -48,6 +59,9 @@ class StationPrinter {
   void Redraw();
   std::string LiveText(int slot) const;
   std::string Slot(int slot) const;
+  // " (board SN-7, attempt 2)", or nothing when the slot's board has no label
+  // and is at its first attempt.
+  std::string BoardText(int slot) const;
   double Elapsed(int slot) const;
 
   Mode mode_;
@@ -58,4 +72,5 @@ class StationPrinter {
   int round_ = 0;
   std::string board_;
   bool drawn_ = false;
+  std::function<const SlotBoards::Board&(int slot)> boards_;
 };

@@ -2,8 +2,12 @@
 
 #include "log/DownloadLog.h"
 
-StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware)
-    : log_(log), firmware_(std::move(firmware)), sessionId_(NewLogId()) {}
+StationRecorder::StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware,
+                                 std::string station)
+    : log_(log),
+      firmware_(std::move(firmware)),
+      station_(std::move(station)),
+      sessionId_(NewLogId()) {}
 
 DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   DownloadStart start;
@@ -20,7 +24,9 @@ DownloadStart StationRecorder::StartOf(const SlotRecord& record) const {
   start.areas = record.areas.empty() ? firmware_->areas : record.areas;
   start.unit = record.unit;
   if (!record.board.empty()) start.board = record.board;
+  start.attempt = record.attempt;
   start.frontEnd = "station";
+  start.station = station_;
   return start;
 }
 
@@ -31,6 +37,7 @@ bool StationRecorder::Record(const SlotRecord& record, std::string& error) {
     const std::lock_guard lock(mutex_);
     if (record.event == SlotRecord::Event::Start) {
       started_[key] = StartOf(record);
+      lastAttempt_[record.slot] = started_[key];
       line = StartRecord(started_[key]);
     } else {
       const auto found = started_.find(key);
@@ -39,6 +46,24 @@ bool StationRecorder::Record(const SlotRecord& record, std::string& error) {
       line = EndRecord(start, record.outcome);
     }
   }
+  return Append(line, error);
+}
+
+bool StationRecorder::RecordRejected(int slot, std::string& error) {
+  std::string line;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto last = lastAttempt_.find(slot);
+    if (last == lastAttempt_.end()) {
+      error = "slot " + std::to_string(slot) + " has made no attempt";
+      return false;
+    }
+    line = RejectedRecord(last->second);
+  }
+  return Append(line, error);
+}
+
+bool StationRecorder::Append(const std::string& line, std::string& error) {
   if (const std::optional<std::string> failure = log_.Append(line)) {
     error = *failure;
     return false;

@@ -16,9 +16,15 @@ class DownloadLog;
 // last. Called from the slots' own threads.
 class StationRecorder {
  public:
-  StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware);
+  // `station` names the station in every record; empty: the host name.
+  StationRecorder(DownloadLog& log, std::shared_ptr<const StationFirmware> firmware,
+                  std::string station = {});
 
   bool Record(const SlotRecord& record, std::string& error);
+  // A `rejected` record for the board of the slot's last attempt, with that
+  // attempt's download id; false, and why, when there was no attempt or the
+  // record could not be written.
+  bool RecordRejected(int slot, std::string& error);
 
   // As a SlotRecorder for the station.
   SlotRecorder AsSlotRecorder() {
@@ -27,10 +33,13 @@ class StationRecorder {
 
  private:
   DownloadStart StartOf(const SlotRecord& record) const;
+  bool Append(const std::string& line, std::string& error);
 
   DownloadLog& log_;
   std::shared_ptr<const StationFirmware> firmware_;
+  const std::string station_;
   const std::string sessionId_;
   std::mutex mutex_;
   std::map<std::pair<int, int>, DownloadStart> started_;  // by slot and round
+  std::map<int, DownloadStart> lastAttempt_;              // by slot
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "central/Database.h"
 #include "control/ExitStatus.h"
 #include "control/ProgrammerProbe.h"
 #include "log/FileIdentity.h"
@@ -47,6 +48,14 @@ StationStartup PrepareStation(const StationOptions& options) {
   ResolvedStation resolved = ResolveStationSetup(options);
   if (!resolved.setup) return refuse(Refusal::Options, resolved.error);
   startup.setup = std::move(*resolved.setup);
+  // The central record is optional, but an address that cannot be read is a
+  // mistake to tell before the first board, not after a shift.
+  startup.setup.database = ChosenDatabase(startup.setup.database);
+  if (!startup.setup.database.empty()) {
+    if (const std::optional<std::string> problem = AddressProblem(startup.setup.database)) {
+      return refuse(Refusal::Options, *problem);
+    }
+  }
   const StationSetup& setup = startup.setup;
   const std::string logPath = setup.log.empty() ? DefaultLogPath() : setup.log;
   if (const std::optional<std::string> problem = LogIsFirmware(logPath, setup.firmware)) {

@@ -12,6 +12,10 @@ class OperatorText {
   Q_DECLARE_TR_FUNCTIONS(OperatorText)
 
  public:
+  // How a held failed board is tried again: by scanning its label (boards
+  // per slot) or by its tile's Retry button (boards per round).
+  enum class Resolve { Rescan, RetryButton };
+
   // Empty for a board sent and on record: there is nothing to do.
-  static QString Of(const SlotOutcome& outcome);
+  static QString Of(const SlotOutcome& outcome, Resolve resolve = Resolve::RetryButton);
 };

@@ -85,6 +85,9 @@ std::string DescribeRecentDownload(const LogRecord& record) {
   if (record.event == LogRecord::Event::Start) {
     return line + "  " + QCoreApplication::translate("RecentDownloads", "started").toStdString();
   }
+  if (record.event == LogRecord::Event::Rejected) {
+    return line + "  " + QCoreApplication::translate("RecentDownloads", "rejected").toStdString();
+  }
   if (record.result == ResultWord(DownloadResult::Sent)) {
     return line + "  " + QCoreApplication::translate("RecentDownloads", "sent").toStdString();
   }

@@ -57,8 +57,8 @@ static QString Seconds(std::int64_t milliseconds) {
   return SlotTile::tr("%1 s").arg(static_cast<double>(milliseconds) / 1000.0, 0, 'f', 1);
 }
 
-SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
-    : QFrame(parent), number_(number), setup_(setup) {
+SlotTile::SlotTile(int number, const SlotSetup& setup, bool retryByScan, QWidget* parent)
+    : QFrame(parent), number_(number), setup_(setup), retryByScan_(retryByScan) {
   setObjectName("tile" + QString::number(number));
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
@@ -89,22 +89,13 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   reason_->setWordWrap(true);
   reason_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   reason_->setTextFormat(Qt::PlainText);
-  restart_ = new QPushButton(tr("Restart"), this);
-  restart_->setObjectName("restart");
-  restart_->setAccessibleName(tr("Restart slot %1").arg(number));
-  restart_->setToolTip(tr("Start this slot alone again, on the same board"));
-  // Seen from the line, not only by the cursor: a thick frame when focused.
-  restart_->setStyleSheet(
-      "QPushButton { border: 2px solid #8a8a8a; margin: 1px; border-radius: 4px;"
-      " background: #f2f2f2; padding: 0px 8px; }"
-      "QPushButton:focus { border: 3px solid #0a4fd6; margin: 0px; background: #dce8ff; }");
-  // Reached with Tab, never by a click: the scan field keeps the focus.
-  restart_->setFocusPolicy(Qt::TabFocus);
-  restart_->setAutoDefault(false);
-  restart_->hide();
-  connect(restart_, &QPushButton::clicked, this, [this] {
-    if (onRestart) onRestart();
-  });
+  restart_ =
+      HeldBoardButton(tr("Retry"), "restart", tr("Retry slot %1").arg(number),
+                      tr("Try the failed board again on this slot: its next attempt"), onRestart);
+  reject_ = HeldBoardButton(
+      tr("Reject"), "reject", tr("Reject the board of slot %1").arg(number),
+      tr("Put the failed board aside: it goes on record as rejected (F8 rejects every held board)"),
+      onReject);
   progress_ = new QProgressBar(this);
   progress_->setObjectName("progress");
   progress_->setRange(0, 100);
@@ -142,8 +133,12 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   counts_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   serial_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto* band = row({word_, restart_});
+  // A held board's buttons beside the word, side by side: the reason keeps
+  // all the height it needs to stand whole.
+  auto* band = row({word_, restart_, reject_});
+  band->setSpacing(gap(3));
   band->setAlignment(restart_, Qt::AlignVCenter);
+  band->setAlignment(reject_, Qt::AlignVCenter);
   rows->addLayout(band, 1);
   rows->addWidget(reason_);
   rows->addWidget(progress_);
@@ -154,6 +149,28 @@ SlotTile::SlotTile(int number, const SlotSetup& setup, QWidget* parent)
   reason_->setText(tr("No round yet"));
   ShowProgress(0, -1);
   FitText();
+}
+
+QPushButton* SlotTile::HeldBoardButton(const QString& text, const QString& name,
+                                       const QString& accessibleName, const QString& tip,
+                                       std::function<void()>& pressed) {
+  auto* button = new QPushButton(text, this);
+  button->setObjectName(name);
+  button->setAccessibleName(accessibleName);
+  button->setToolTip(tip);
+  // Seen from the line, not only by the cursor: a thick frame when focused.
+  button->setStyleSheet(
+      "QPushButton { border: 2px solid #8a8a8a; margin: 1px; border-radius: 4px;"
+      " background: #f2f2f2; padding: 0px 1px; }"
+      "QPushButton:focus { border: 3px solid #0a4fd6; margin: 0px; background: #dce8ff; }");
+  // Reached with Tab, never by a click: the scan field keeps the focus.
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAutoDefault(false);
+  button->hide();
+  connect(button, &QPushButton::clicked, this, [&pressed] {
+    if (pressed) pressed();
+  });
+  return button;
 }
 
 void SlotTile::SetProgrammer(const std::string& device, const std::string& usbSerial) {
@@ -180,10 +197,16 @@ void SlotTile::StartRound(int round, const std::string& board) {
   ShowProgress(0, -1);
 }
 
-// The board's label has its own line; its value joins the round.
+// The board's label has its own line; its attempt and its value join the round.
 QString SlotTile::RoundText() const {
   return tr("Round %1").arg(round_) +
+         (attempt_ > 1 ? ", " + tr("attempt %1").arg(attempt_) : QString()) +
          (unit_.empty() ? QString() : ", " + tr("value %1").arg(QString::fromStdString(unit_)));
+}
+
+QString SlotTile::FailureText() const {
+  return OperatorText::Of(
+      outcome_, retryByScan_ ? OperatorText::Resolve::Rescan : OperatorText::Resolve::RetryButton);
 }
 
 void SlotTile::ShowUnit(const std::string& value) {
@@ -210,10 +233,11 @@ void SlotTile::ShowProgress(int percent, std::int64_t millisecondsLeft) {
 }
 
 void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
+  outcome_ = outcome;
   failed_ = !outcome.Sent();
   working_ = false;
   ShowWord(outcome.Sent() ? SlotState::Sent : SlotState::Failed);
-  const QString operatorText = OperatorText::Of(outcome);
+  const QString operatorText = FailureText();
   if (outcome.Sent()) {
     progress_->setValue(100);
     progress_->setFormat(QStringLiteral("%p %"));
@@ -233,10 +257,12 @@ void SlotTile::ShowOutcome(const SlotOutcome& outcome) {
       ReasonLine(ResultWord(outcome.result), outcome.reason, setup_.port, outcome.writes));
   const QString value =
       outcome.unit.empty() ? QString() : "Value " + QString::fromStdString(outcome.unit) + ": ";
+  // A retried board's attempt, where its text has no room for it on sixteen tiles.
+  const QString attempt = attempt_ > 1 ? tr("Attempt %1").arg(attempt_) + "\n" : QString();
   ShowReason(operatorText,
-             outcome.reason.empty()
-                 ? line
-                 : line + "\n\n" + value + QString::fromStdString(outcome.reason),
+             attempt + (outcome.reason.empty()
+                            ? line
+                            : line + "\n\n" + value + QString::fromStdString(outcome.reason)),
              true);
 }
 
@@ -249,13 +275,52 @@ void SlotTile::ShowReason(const QString& text, const QString& technical, bool fa
   reason_->setToolTip(technical);
 }
 
-void SlotTile::SetCounts(std::int64_t sent, std::int64_t failed) {
-  counts_->SetText(tr("%1 sent · %2 failed").arg(sent).arg(failed));
+void SlotTile::SetCounts(std::int64_t sent, std::int64_t rejected) {
+  // Short, so that the slot's name keeps its room on sixteen tiles.
+  counts_->SetText(tr("%1 sent · %2 rej.").arg(sent).arg(rejected));
+  counts_->setToolTip(tr("%1 boards sent, %2 rejected since start").arg(sent).arg(rejected));
+}
+
+void SlotTile::ShowBoard(const SlotBoards::Board& board, bool rejected) {
+  using Stage = SlotBoards::Stage;
+  const Stage was = stage_;
+  const bool attemptChanged = board.attempt != attempt_;
+  stage_ = board.stage;
+  attempt_ = board.attempt;
+  held_ = board.stage == Stage::Held;
+  switch (board.stage) {
+    case Stage::Free:
+      // A board sent leaves its slot; its label stays on the tile until the next.
+      if (rejected) {
+        ShowReason(tr("Rejected: put the board aside"), {}, true);
+      } else if (was == Stage::Assigned) {
+        board_->SetText({});
+        ShowReason(tr("No board"), {}, false);
+      }
+      return;
+    case Stage::Assigned:
+      board_->SetText(QString::fromStdString(board.label));
+      if (working_) return;
+      failed_ = false;
+      ShowWord(SlotState::Waiting);
+      ShowReason(tr("Waiting for Start"), {}, false);
+      ShowProgress(0, -1);
+      return;
+    case Stage::Running:
+      board_->SetText(QString::fromStdString(board.label));
+      if (working_ && attemptChanged) ShowReason(RoundText(), {}, false);
+      return;
+    case Stage::Held:
+      board_->SetText(QString::fromStdString(board.label));
+      return;
+  }
 }
 
 void SlotTile::SetRestartUsable(bool usable) {
-  restart_->setVisible(failed_);
-  restart_->setEnabled(failed_ && usable);
+  for (QPushButton* button : {restart_, reject_}) {
+    button->setVisible(held_);
+    button->setEnabled(held_ && usable);
+  }
 }
 
 QSize SlotTile::minimumSizeHint() const {
@@ -285,10 +350,12 @@ void SlotTile::FitText() {
   reason_->setFont(sized(sizes.reason, false));
   counts_->setFont(sized(sizes.counts, false));
   restart_->setFont(sized(sizes.counts, true));
+  reject_->setFont(sized(sizes.counts, true));
   for (QWidget* line : std::initializer_list<QWidget*>{port_, serial_, progress_}) {
     line->setFont(sized(sizes.detail, false));
   }
   progress_->setFixedHeight(sizes.detail + 6);
   // Its text and a frame that shows the focus, no more: the reason needs the room.
   restart_->setFixedHeight(sizes.counts + 8);
+  reject_->setFixedHeight(sizes.counts + 8);
 }

@@ -1,5 +1,8 @@
 #include "stationui/StationLaunch.h"
 
+#include "central/CentralUploader.h"
+#include "central/Database.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -94,9 +97,30 @@ int RunStationWindow(int argc, char** argv) {
   }
   for (const std::string& line : StartupSummary(startup)) std::cerr << line << '\n';
 
+  // Declared before the window: the window's log goes first, so no record
+  // wakes an uploader that is gone.
+  StationWindow* showing = nullptr;
+  const std::unique_ptr<CentralUploader> central =
+      StartCentralUploader(*startup.log, startup.setup.database, "qz20-station",
+                           [&showing](const CentralUploader::Status& status) {
+                             QMetaObject::invokeMethod(
+                                 QCoreApplication::instance(),
+                                 [&showing, status] {
+                                   if (showing != nullptr)
+                                     showing->ShowCentralStatus(StatusLine(status));
+                                 },
+                                 Qt::QueuedConnection);
+                           });
+  if (central) std::cerr << "Central record: " << ShownAddress(startup.setup.database) << '\n';
   StationWindow window(std::move(startup), options, MakeSerialSlotPort);
   shown = &window;
+  showing = &window;
   window.ShowOnScreen();
   QApplication::exec();
+  if (central) {
+    const CentralUploader::Status last = central->Finish(kLastUploadBound);
+    if (last.waiting > 0) std::cerr << StatusLine(last) << "; they are sent by the next run.\n";
+  }
+  showing = nullptr;
   return window.ExitStatus();
 }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "control/ExitStatus.h"
 #include "control/HeadlessWindow.h"
@@ -29,6 +30,11 @@ namespace {
 
 constexpr std::size_t kRecentDownloads = 40;
 constexpr int kRecentRefreshMs = 150;
+// The tiles' progress is drawn once a second, as the time left counts down:
+// a percent goes by about every quarter of a second on each slot, and drawn
+// as it came, thirty-two tiles cost the window's thread a few per cent of a
+// core.
+constexpr int kProgressRefreshMs = 1000;
 
 // How long one slot's stream takes on the wire: every slot keeps the ticks of
 // a download from the window, so the time left is this less the time spent.
@@ -49,10 +55,10 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
                              SlotPortFactory ports, QWidget* parent)
     : QWidget(parent),
       firmware_(startup.firmware),
+      setup_(startup.setup),
       log_(std::move(startup.log)),
       slotSetups_(startup.slots),
       options_(options),
-      setup_(startup.setup),
       idealMilliseconds_(IdealMilliseconds(*firmware_)),
       parkedBoard_(options.board) {
   setObjectName("stationWindow");
@@ -75,21 +81,42 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
   // A foot switch held down must not start the next round as this one ends.
   f5->setAutoRepeat(false);
   connect(f5, &QShortcut::activated, this, [this] { PressStart(); });
+  auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
+  f8->setAutoRepeat(false);
+  connect(f8, &QShortcut::activated, this, [this] { RejectHeld(); });
 
   recentRefresh_.setSingleShot(true);
   recentRefresh_.setInterval(kRecentRefreshMs);
   connect(&recentRefresh_, &QTimer::timeout, this, [this] { ShowRecentDownloads(); });
+  progressRefresh_.setSingleShot(true);
+  progressRefresh_.setInterval(kProgressRefreshMs);
+  connect(&progressRefresh_, &QTimer::timeout, this, [this] { ShowDueProgress(); });
 
   runner_ = std::make_unique<RoundRunner>(
       slotSetups_, firmware_, *log_, std::move(ports),
-      RoundRunner::Rules{options_.rounds, options_.repeat, startup.units}, Listener());
+      RoundRunner::Rules{options_.rounds, options_.repeat, startup.units, setup_.boardsPerSlot,
+                         setup_.autostart, setup_.rejectCode},
+      Listener(), startup.setup.station);
+  if (printer_) {
+    printer_->ReadBoardsFrom(
+        [this](int slot) -> const SlotBoards::Board& { return runner_->Board(slot); });
+  }
 
   ShowTotals();
   ShowNextLabel();
   ShowRecentDownloads();
   SetControlsForRound(false);
-  status_->setText(tr("Put the boards in and press Start."));
+  SetStatus(setup_.boardsPerSlot
+                ? tr("Scan each board's label (it goes to the next slot without a board), then "
+                     "press Start.")
+                : tr("Put the boards in and press Start."),
+            false);
   scan_->setFocus();
+  if (setup_.boardsPerSlot && !parkedBoard_.empty()) {
+    // --board: the first board, as if scanned.
+    const std::string first = std::exchange(parkedBoard_, {});
+    runner_->Scan(first);
+  }
 }
 
 void StationWindow::ShowOnScreen() {
@@ -132,14 +159,67 @@ RoundRunner::Listener StationWindow::Listener() {
     SetControlsForRound(false);
     SetStatus(Q(reason) + ". " + tr("The station stops: close the window."), true);
   };
+  listener.boardAssigned = [this](int slot, const std::string& board) {
+    slots_.at(static_cast<std::size_t>(slot - 1)).rejected = false;
+    SetStatus(tr("Board %1 on %2.").arg(Q(board), Q(runner_->Setup(slot).name)), false);
+    if (printer_) printer_->BoardAssigned(slot, board);
+  };
+  listener.boardRejected = [this](int slot, const std::string& board) {
+    slots_.at(static_cast<std::size_t>(slot - 1)).rejected = true;
+    const QString name = Q(runner_->Setup(slot).name);
+    SetStatus(board.empty() ? tr("The board of %1 is rejected.").arg(name)
+                            : tr("Board %1 of %2 is rejected.").arg(Q(board), name),
+              false);
+    ShowTotals();
+    recentRefresh_.start();
+    if (printer_) printer_->BoardRejected(slot, board);
+  };
+  listener.boardChanged = [this](int slot) { ShowBoard(slot); };
+  listener.said = [this](const std::string& event, const std::string& text,
+                         const std::string& operatorText) {
+    SetStatus(Q(operatorText), runner_->AnyHeld());
+    if (printer_) printer_->Note(event, text);
+  };
   return listener;
+}
+
+void StationWindow::ShowBoard(int slot) {
+  SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+  view.tile->ShowBoard(runner_->Board(slot), view.rejected);
+  view.tile->SetRestartUsable(!runner_->RoundRunning() && runner_->TakesRounds());
+  ShowNextLabel();
+}
+
+void StationWindow::RejectHeld() {
+  if (runner_->RoundRunning()) {
+    SetStatus(tr("A round is running: reject the held boards once it has ended."), false);
+    return;
+  }
+  runner_->Reject();
+  scan_->setFocus();
 }
 
 void StationWindow::PressStart() {
   std::string scanned = scan_->text().trimmed().toStdString();
   scan_->clear();
+  if (setup_.boardsPerSlot || scanned == setup_.rejectCode) {
+    if (!scanned.empty()) {
+      runner_->Scan(scanned);
+    } else if (runner_->RoundRunning()) {
+      SetStatus(tr("A round is running: Start waits for its end."), false);
+    } else {
+      runner_->Start();
+    }
+    return;
+  }
   if (!scanned.empty()) parkedBoard_ = scanned;
   if (runner_->RoundRunning() || !runner_->TakesRounds()) {
+    ShowNextLabel();
+    return;
+  }
+  if (runner_->AnyHeld()) {
+    // Said by the runner; the label waits for the held boards to be resolved.
+    runner_->Start();
     ShowNextLabel();
     return;
   }
@@ -160,8 +240,8 @@ void StationWindow::OnRoundStarted(int round, const std::vector<int>& slots,
                                    const std::string& board) {
   for (const int slot : slots) {
     SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
-    view.board = board;
-    view.tile->StartRound(round, board);
+    view.rejected = false;
+    view.tile->StartRound(round, runner_->Board(slot).label);
   }
   SetControlsForRound(true);
   QString running = slots.size() == 1
@@ -176,6 +256,7 @@ void StationWindow::OnSlotState(int slot, SlotState state) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
   if (state == SlotState::Sending) {
     view.sendingSince = Clock::now();
+    view.progressDue = false;
     view.tile->ShowProgress(0, idealMilliseconds_);
   }
   view.tile->ShowState(state);
@@ -185,19 +266,31 @@ void StationWindow::OnSlotState(int slot, SlotState state) {
 
 void StationWindow::OnSlotProgress(int slot, int percent) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
+  view.percent = percent;
+  view.progressDue = true;
+  if (!progressRefresh_.isActive()) progressRefresh_.start();
+  if (printer_) printer_->SlotProgress(slot, percent);
+}
+
+void StationWindow::ShowDueProgress() {
+  for (SlotView& view : slots_) ShowProgressIfDue(view);
+}
+
+void StationWindow::ShowProgressIfDue(SlotView& view) {
+  if (!view.progressDue) return;
+  view.progressDue = false;
   std::int64_t left = -1;
   if (idealMilliseconds_ >= 0) {
     const auto spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - view.sendingSince);
     left = std::max<std::int64_t>(0, idealMilliseconds_ - spent.count());
   }
-  view.tile->ShowProgress(percent, left);
-  if (printer_) printer_->SlotProgress(slot, percent);
+  view.tile->ShowProgress(view.percent, left);
 }
 
 void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
-  (outcome.Sent() ? view.sent : view.failed) += 1;
+  ShowProgressIfDue(view);  // where it ended, for the outcome to show
   if (!outcome.OnRecord()) {
     std::cerr << tr("Not on record: %1")
                      .arg(Q(DescribeUnrecorded(Tally().NotOnRecord().back())))
@@ -205,7 +298,6 @@ void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
               << '\n';
   }
   view.tile->ShowOutcome(outcome);
-  view.tile->SetCounts(view.sent, view.failed);
   view.tile->SetRestartUsable(false);
   if (stopQuestion_ != nullptr) stopQuestion_->SetSlotsWorking(SlotsWorking());
   ShowTotals();
@@ -236,8 +328,8 @@ void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outc
   if (unrecorded > 0) {
     text += " " + tr("Boards not on record, the log failed: %1.").arg(unrecorded);
   }
-  const bool trouble = failed > 0 || unrecorded > 0;
-  if (runner_->Ending()) {
+  const bool trouble = failed > 0 || unrecorded > 0 || runner_->AnyHeld();
+  if (runner_->Ending() || closing_) {
     SetStatus(text + " " + tr("Closing."), trouble);
     close();
     return;
@@ -248,10 +340,14 @@ void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outc
     return;
   }
   // The programmers plugged in again during the round start theirs next.
-  SetStatus(
-      text + " " +
-          (failed == 0 ? tr("Put in the next boards and press Start.") : tr("Then press Start.")),
-      trouble);
+  if (runner_->AnyHeld()) {
+    SetStatus(text + " " + Q(runner_->OperatorHeldText()), true);
+  } else if (!runner_->RoundRunning()) {
+    SetStatus(text + " " +
+                  (setup_.boardsPerSlot ? tr("Scan the next boards' labels and press Start.")
+                                        : tr("Put in the next boards and press Start.")),
+              trouble);
+  }
 }
 
 void StationWindow::SetStatus(const QString& text, bool trouble) {
@@ -269,18 +365,30 @@ int StationWindow::SlotsWorking() const {
 }
 
 void StationWindow::ShowTotals() {
-  std::int64_t sent = 0;
-  std::int64_t failed = 0;
-  for (const SlotView& view : slots_) {
-    sent += view.sent;
-    failed += view.failed;
+  const RunTally::SlotTotals total = Tally().Total();
+  for (std::size_t index = 0; index < slots_.size(); ++index) {
+    const RunTally::SlotTotals& slot = Tally().Slots().at(index);
+    slots_[index].tile->SetCounts(slot.sent, slot.rejected);
   }
-  totals_->setText(tr("Since start: %1 sent, %2 failed").arg(sent).arg(failed));
+  totals_->setText(tr("Since start: %1 sent, %2 held, %3 rejected; first-pass yield %4")
+                       .arg(total.sent)
+                       .arg(total.held)
+                       .arg(total.rejected)
+                       .arg(Q(YieldText(total.FirstPassYield()))));
 }
 
 void StationWindow::ShowNextLabel() {
-  nextLabel_->SetText(parkedBoard_.empty() ? tr("Next round: no label")
-                                           : tr("Next round: board %1").arg(Q(parkedBoard_)));
+  if (!setup_.boardsPerSlot) {
+    nextLabel_->SetText(parkedBoard_.empty() ? tr("Next round: no label")
+                                             : tr("Next round: board %1").arg(Q(parkedBoard_)));
+    return;
+  }
+  int waiting = 0;
+  for (int slot = 1; slot <= runner_->SlotCount(); ++slot) {
+    waiting += runner_->Board(slot).stage == SlotBoards::Stage::Assigned ? 1 : 0;
+  }
+  nextLabel_->SetText(waiting == 1 ? tr("1 board waiting for Start")
+                                   : tr("%1 boards waiting for Start").arg(waiting));
 }
 
 void StationWindow::ShowRecentDownloads() {
@@ -288,8 +396,9 @@ void StationWindow::ShowRecentDownloads() {
   for (const LogRecord& record : RecentDownloads(log_->Path(), kRecentDownloads)) {
     auto* item = new QListWidgetItem(Q(DescribeRecentDownload(record)), recent_);
     item->setToolTip(record.reason.empty() ? item->text() : Q(record.reason));
-    if (record.event == LogRecord::Event::End &&
-        record.result != ResultWord(DownloadResult::Sent)) {
+    if (record.event == LogRecord::Event::Rejected ||
+        (record.event == LogRecord::Event::End &&
+         record.result != ResultWord(DownloadResult::Sent))) {
       item->setForeground(QColor(160, 0, 0));
     }
   }
@@ -301,6 +410,14 @@ void StationWindow::ShowLogNotice(const std::string& notice) {
   logNotice_->setToolTip(Q(notice));
   logNotice_->show();
   if (printer_) printer_->Note("log_reopened", notice);
+}
+
+void StationWindow::ShowCentralStatus(const std::string& line) {
+  std::cerr << line << '\n';
+  centralStatus_->SetText(Q(line));
+  centralStatus_->setToolTip(Q(line));
+  centralStatus_->show();
+  if (printer_) printer_->Note("central_record", line);
 }
 
 void StationWindow::SetControlsForRound(bool running) {
@@ -328,8 +445,13 @@ void StationWindow::Interrupt(int signal) {
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {
-  if (!runner_->RoundRunning() || runner_->Stopped()) {
+  if (!runner_->RoundRunning()) {
     event->accept();
+    return;
+  }
+  if (runner_->Stopped()) {
+    // Stopping: the window closes as soon as the slots have reported.
+    event->ignore();
     return;
   }
   StopRoundQuestion question(this, SlotsWorking());
@@ -344,8 +466,11 @@ void StationWindow::closeEvent(QCloseEvent* event) {
     scan_->setFocus();
     return;
   }
+  // The window closes once every slot has reported its end, so that the
+  // round's last events are told and its records written.
+  closing_ = true;
   runner_->StopNow();
-  event->accept();
+  event->ignore();
 }
 
 void StationWindow::keyPressEvent(QKeyEvent* event) {
@@ -357,6 +482,7 @@ void StationWindow::keyPressEvent(QKeyEvent* event) {
   }
   if (plain && event->key() == Qt::Key_Escape) {
     scan_->setFocus();
+    if (setup_.boardsPerSlot && scan_->text().isEmpty()) runner_->TakeBack();
     return;
   }
   // A scanner's line goes to the scan field wherever the focus was.

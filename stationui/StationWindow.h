@@ -41,13 +41,19 @@ class StationWindow : public QWidget {
                 QWidget* parent = nullptr);
   ~StationWindow() override;
 
-  // Start, as its button and keys press it: a round on every slot, labelled
-  // with the scanned text. While a round runs, a scanned label is kept for
-  // the next round and nothing starts.
+  // Start, as its button and keys press it: the text in the scan field is a
+  // scanned line (per slot a board's label, a slot's name or #N, or the
+  // reject code; per round the round's label, which starts it); an empty
+  // field starts the round. While a round runs, a scanned round label is kept
+  // for the next round and nothing starts.
   void PressStart();
+  // F8: every held board is rejected.
+  void RejectHeld();
   // SIGINT or SIGTERM: the first closes the window once the running round has
   // ended, the second stops the round at once.
   void Interrupt(int signal);
+  // The central record's uploader's state, in a line under the firmware.
+  void ShowCentralStatus(const std::string& line);
 
   // 0 when every slot of every round sent its whole stream; the exit statuses
   // of qz20-cli station otherwise.
@@ -81,6 +87,7 @@ class StationWindow : public QWidget {
   void OnRoundEnded(int round, const std::vector<SlotOutcome>& outcomes);
   void ShowTotals();
   void ShowNextLabel();
+  void ShowBoard(int slot);
   void ShowRecentDownloads();
   // Says, in the window and on the console, that the log begins again at its
   // path.
@@ -93,17 +100,19 @@ class StationWindow : public QWidget {
   using Clock = std::chrono::steady_clock;
   struct SlotView {
     SlotTile* tile = nullptr;
-    std::int64_t sent = 0;
-    std::int64_t failed = 0;
-    std::string board;  // the label of its last round
+    bool rejected = false;  // its last board was rejected
     Clock::time_point sendingSince{};
+    int percent = 0;
+    bool progressDue = false;  // a percent not yet shown
   };
+  void ShowDueProgress();
+  void ShowProgressIfDue(SlotView& view);
 
   std::shared_ptr<const StationFirmware> firmware_;
+  const StationSetup setup_;
   std::unique_ptr<DownloadLog> log_;
   std::vector<SlotSetup> slotSetups_;
   const StationOptions options_;
-  const StationSetup setup_;
   const std::int64_t idealMilliseconds_;     // of one slot's stream; -1 when unknown
   std::unique_ptr<StationPrinter> printer_;  // with --json
 
@@ -114,12 +123,15 @@ class StationWindow : public QWidget {
   ElidedLabel* nextLabel_ = nullptr;
   QPushButton* start_ = nullptr;
   QLabel* status_ = nullptr;
+  ElidedLabel* centralStatus_ = nullptr;  // the central record's state, when it has news
   ElidedLabel* logNotice_ = nullptr;
   QLabel* totals_ = nullptr;
   QListWidget* recent_ = nullptr;
   QTimer recentRefresh_;
+  QTimer progressRefresh_;  // the tiles' progress, once a second
 
-  std::string parkedBoard_;  // scanned while a round ran: the next round's label
+  std::string parkedBoard_;  // per round, scanned while a round ran: the next round's label
+  bool closing_ = false;     // the operator stopped the round to close: close once it ends
 
   std::unique_ptr<RoundRunner> runner_;  // last: its slots report to everything above
 };

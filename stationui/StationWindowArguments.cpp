@@ -13,8 +13,12 @@ constexpr const char* kProgram = "qz20-station";
 
 constexpr const char* kFooter =
     "Keys: Space (on an empty scan field), Return and F5 press Start; a scanned label\n"
-    "followed by Return labels the round (\"board\" in the log) and starts it. Tab reaches\n"
-    "the Restart button of a failed slot, Escape goes back to the scan field.\n"
+    "followed by Return labels the round (\"board\" in the log) and starts it, or with\n"
+    "--boards per-slot goes to the next slot without a board (a slot's name or #N picks\n"
+    "the slot; Escape takes the last one back). A slot whose board failed holds it, and\n"
+    "no new board starts until it is retried (rescanned, or the tile's Retry) or\n"
+    "rejected (the tile's Reject, F8, or the reject code scanned). Tab reaches the\n"
+    "Retry and Reject buttons, Escape goes back to the scan field.\n"
     "Closing the window while a round runs asks first; SIGINT or SIGTERM closes it once\n"
     "the round has ended, a second one stops the round at once.\n"
     "\n"

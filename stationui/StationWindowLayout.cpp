@@ -1,7 +1,7 @@
 // How the station window is laid out: the firmware at the top, a grid of
 // tiles, and the panel with the scan field, Start, the counters and the
-// latest downloads. Only the scan field and a failed tile's Restart button
-// take the focus.
+// latest downloads. Only the scan field and the Retry and Reject buttons of a
+// tile that holds a failed board take the focus.
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -78,6 +78,12 @@ QWidget* StationWindow::BuildFirmwareBar() {
   logNotice_->SetColour(QColor(140, 80, 0));
   logNotice_->hide();
   lines->addWidget(logNotice_);
+  centralStatus_ = new ElidedLabel(Qt::ElideRight, Qt::AlignLeft, bar);
+  centralStatus_->setObjectName("centralStatus");
+  centralStatus_->setFont(PixelFont(font(), 13, false));
+  centralStatus_->SetColour(QColor(140, 80, 0));
+  centralStatus_->hide();
+  lines->addWidget(centralStatus_);
 
   if (!firmware_->warnings.empty()) {
     QStringList warnings;
@@ -134,10 +140,15 @@ QWidget* StationWindow::BuildTiles() {
   const int count = static_cast<int>(slotSetups_.size());
   slots_.resize(slotSetups_.size());
   for (int index = 0; index < count; ++index) {
-    auto* tile = new SlotTile(index + 1, slotSetups_[static_cast<std::size_t>(index)], grid_);
+    auto* tile = new SlotTile(index + 1, slotSetups_[static_cast<std::size_t>(index)],
+                              setup_.boardsPerSlot, grid_);
     tile->onRestart = [this, slot = index + 1] {
       scan_->setFocus();
-      StartRound(slots_.at(static_cast<std::size_t>(slot - 1)).board, {slot});
+      if (!runner_->RoundRunning()) runner_->Retry({slot});
+    };
+    tile->onReject = [this, slot = index + 1] {
+      scan_->setFocus();
+      if (!runner_->RoundRunning()) runner_->Reject({slot});
     };
     tile->SetProgrammer(slotSetups_[static_cast<std::size_t>(index)].port, {});
     grid_->AddTile(tile);
@@ -159,6 +170,10 @@ QWidget* StationWindow::BuildSidePanel() {
   scan_->setFocusPolicy(Qt::StrongFocus);
   scan_->onStart = [this] { PressStart(); };
   scan_->onEscapeEmpty = [this] {
+    if (setup_.boardsPerSlot) {
+      runner_->TakeBack();
+      return;
+    }
     parkedBoard_.clear();
     ShowNextLabel();
   };
@@ -180,7 +195,7 @@ QWidget* StationWindow::BuildSidePanel() {
   connect(start_, &QPushButton::clicked, this, [this] { PressStart(); });
   column->addWidget(start_);
 
-  auto* keys = new QLabel(tr("Space, Return or F5 press Start"), panel);
+  auto* keys = new QLabel(tr("Space, Return or F5 press Start; F8 rejects the held boards"), panel);
   keys->setObjectName("keys");
   keys->setAlignment(Qt::AlignHCenter);
   keys->setWordWrap(true);

@@ -205,7 +205,7 @@ TEST_F(CliDownload, PortsProbeAgreesWithTheDownload) {
     const std::string table = c.table(programmer.Device(), silent.Device(), notATerminal);
     const CliRun probe = RunCli({"ports", "--probe"}, table);
     EXPECT_EQ(probe.exitCode, c.exitCode) << probe.err;
-    EXPECT_NE(probe.err.find(c.says), std::string::npos) << probe.err;
+    EXPECT_NE(probe.err.find(c.says), std::string::npos) << probe.err << probe.out;
     const CliRun download = Download(file, table);
     EXPECT_EQ(download.exitCode, c.exitCode) << download.err;
   }

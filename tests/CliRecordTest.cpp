@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "tests/support/LogRecords.h"
 #include "tests/support/MotText.h"
@@ -144,8 +146,8 @@ TEST_F(CliRecord, ALogThatCannotBeWrittenRefusesOnlyWhenItWasNamed) {
   }
 }
 
-// One board sent and one failed, read back as text and as JSON, from a file
-// named or from QZ20_LOG.
+// One board sent and one failed, read back as text, CSV and JSON, from a file
+// named or from QZ20_LOG, for all of it or a time range.
 TEST_F(CliRecord, LogSummarisesALog) {
   const std::string log = dir.Write(
       "log.jsonl",
@@ -162,7 +164,15 @@ TEST_F(CliRecord, LogSummarisesALog) {
     std::string out;
     std::string err;
   } cases[] = {
-      {{"log", Q(log)}, {}, 0, "Boards: 1 sent, 1 failed, 0 unfinished\n", ""},
+      {{"log", Q(log)},
+       {},
+       0,
+       "Boards: 1 sent, 0 rejected, 1 still held; 2 attempts; first-pass yield 100.0 %\n",
+       ""},
+      {{"log", Q(log), "--csv"}, {}, 0, "\nall,all,1,0,1,0,2,100.0\n", ""},
+      {{"log", Q(log), "--since", "2d", "--until", "2000-01-01"}, {}, 0, "Boards: 0 sent", ""},
+      {{"log", Q(log), "--since", "yesterday"}, {}, 64, "", "--since yesterday: give an ISO 8601"},
+      {{"log", Q(log), "--json"}, {}, 0, "\"shift\":{", ""},
       {{"log"}, {"QZ20_LOG=" + Q(log)}, 0, "write_failed: the cable was pulled\n", ""},
       {{"log", Q(log), "--json"}, {}, 0, "\"failed\":1,", ""},
       {{"log", Q(missing)}, {}, 2, "", "cannot read the log " + missing},
@@ -179,6 +189,106 @@ TEST_F(CliRecord, LogSummarisesALog) {
       EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).isObject());
     }
   }
+}
+
+// Each board label with the value written into it: a retried board holds its
+// latest attempt's value, a rejected board keeps the one it was given, and a
+// board never given one shows none; in text, CSV and JSON alike.
+TEST_F(CliRecord, LogBoardsShowEachBoardsUnitValue) {
+  struct Line {
+    const char* event;
+    int slot;
+    const char* id;
+    const char* board;
+    int attempt;
+    const char* unit;    // none: nullptr
+    const char* result;  // of an end, or "rejected" for the rejection
+  };
+  const Line lines[] = {
+      {"start", 1, "d1", "SN-1", 1, "1000", ""},
+      {"end", 1, "d1", "SN-1", 1, "1000", "write_failed"},
+      {"start", 2, "d2", "SN-2", 1, nullptr, ""},
+      {"end", 2, "d2", "SN-2", 1, nullptr, "sent"},
+      {"start", 1, "d3", "SN-1", 2, "1001", ""},
+      {"end", 1, "d3", "SN-1", 2, "1001", "sent"},
+      {"start", 2, "d4", "SN-3", 1, "1002", ""},
+      {"end", 2, "d4", "SN-3", 1, "1002", "interrupted"},
+      {"rejected", 2, "d4", "SN-3", 1, "1002", ""},
+  };
+  std::string text;
+  int second = 0;
+  for (const Line& line : lines) {
+    QJsonObject record{
+        {"time", QString("2026-12-13T06:00:%1.000Z").arg(second++, 2, 10, QChar('0'))},
+        {"event", line.event},
+        {"host", "pc4"},
+        {"station", "line4"},
+        {"session_id", "s"},
+        {"download_id", line.id},
+        {"slot", line.slot},
+        {"slot_name", QString("slot %1").arg(line.slot)},
+        {"round", line.attempt},
+        {"board", line.board},
+        {"attempt", line.attempt},
+        {"port", QString("/dev/ttyUSB%1").arg(line.slot)},
+        {"file", "/fw/modem.mot"},
+        {"file_sha256", "ab"}};
+    if (line.unit != nullptr) {
+      record["unit"] = QJsonObject{{"value", line.unit}, {"address", 65280}, {"format", "u32be"}};
+    }
+    if (std::string(line.event) == "end") {
+      record["result"] = line.result;
+      record["reason"] = "";
+    }
+    text += QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString() + '\n';
+  }
+  const std::string log = dir.Write("units.jsonl", text);
+  const struct {
+    const char* board;
+    const char* unit;  // as the text shows it
+    const char* csv;   // its row's beginning
+    QJsonValue json;
+  } boards[] = {
+      {"SN-1", "1001", "SN-1,1001,2,sent,", "1001"},
+      {"SN-2", "-", "SN-2,,1,sent,", QJsonValue()},
+      {"SN-3", "1002", "SN-3,1002,1,rejected,", "1002"},
+  };
+
+  const ProgramRun shown = Cli({"log", Q(log), "--boards"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  std::map<std::string, std::string> unitShown;  // the second cell of each board's row
+  std::istringstream rows(shown.out.substr(shown.out.find("Boards by label:")));
+  for (std::string row; std::getline(rows, row);) {
+    std::istringstream cells(row);
+    std::string board, unit;
+    cells >> board >> unit;
+    unitShown[board] = unit;
+  }
+  EXPECT_EQ(unitShown["board"], "unit") << shown.out;
+
+  const ProgramRun csv = Cli({"log", Q(log), "--boards", "--csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("board,unit,attempts,disposition,first,last,slots\n", 0), 0u) << csv.out;
+
+  const ProgramRun json = Cli({"log", Q(log), "--boards", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const QJsonArray listed = QJsonDocument::fromJson(QByteArray::fromStdString(json.out))
+                                .object()["shift"]
+                                .toObject()["boards"]
+                                .toArray();
+  ASSERT_EQ(listed.size(), 3) << json.out;
+
+  for (std::size_t n = 0; n < std::size(boards); ++n) {
+    const auto& board = boards[n];
+    SCOPED_TRACE(board.board);
+    EXPECT_EQ(unitShown[board.board], board.unit) << shown.out;
+    EXPECT_NE(csv.out.find(std::string("\n") + board.csv), std::string::npos) << csv.out;
+    const QJsonObject object = listed[static_cast<qsizetype>(n)].toObject();
+    EXPECT_EQ(object["board"], board.board);
+    EXPECT_EQ(object["unit"], board.json);
+  }
+  // Each attempt keeps the value it was given: the retried board's first one too.
+  EXPECT_EQ(listed[0].toObject()["attempts"].toArray()[0].toObject()["unit"], "1000");
 }
 
 }  // namespace

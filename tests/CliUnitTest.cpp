@@ -127,6 +127,15 @@ class CliUnit : public ::testing::Test {
   QJsonObject NextEvent(QProcess& station, const QString& event) {
     return NextJsonEvent(station, event, events, kBoundMs);
   }
+  // A round on board `label`; then, as the line's operator must before the
+  // next one, every board it failed is rejected.
+  void RoundThenRejectFailed(QProcess& station, const std::string& label) {
+    station.write(QByteArray::fromStdString(label + "\n"));
+    const int failed = NextEvent(station, "round_ended")["failed"].toInt();
+    if (failed == 0) return;
+    station.write("reject\n");
+    for (int board = 0; board < failed; ++board) NextEvent(station, "board_rejected");
+  }
   int EndInput(QProcess& station) { return EndStationInput(station, events, kBoundMs); }
 
   TempDir dir;
@@ -312,6 +321,9 @@ TEST_F(CliUnit, AFailedBoardsValueIsSkippedOrReused) {
     Start(run, QStringList{"--config", Q(station)} + Ports());
     run.write("B1\n");
     NextEvent(run, "round_ended");
+    // Slot 2 holds its failed board until the operator rejects it.
+    run.write("reject\n");
+    NextEvent(run, "board_rejected");
     run.write("B2\n");
     NextEvent(run, "round_ended");
     EXPECT_EQ(EndInput(run), 4);
@@ -433,8 +445,7 @@ TEST_F(CliUnit, ALineKilledInTheMiddleIssuesNoValueTwice) {
     QProcess first;
     Start(first, addProgrammers(true));
     for (int round = 1; round < killedRound; ++round) {
-      first.write(QByteArray::fromStdString("B" + std::to_string(round) + "\n"));
-      NextEvent(first, "round_ended");
+      RoundThenRejectFailed(first, "B" + std::to_string(round));
     }
     first.write(QByteArray::fromStdString("B" + std::to_string(killedRound) + "\n"));
     NextEvent(first, "slot_started");
@@ -448,8 +459,7 @@ TEST_F(CliUnit, ALineKilledInTheMiddleIssuesNoValueTwice) {
   QProcess second;
   Start(second, addProgrammers(false));
   for (int round = killedRound + 1; round <= rounds + 1; ++round) {
-    second.write(QByteArray::fromStdString("B" + std::to_string(round) + "\n"));
-    NextEvent(second, "round_ended");
+    RoundThenRejectFailed(second, "B" + std::to_string(round));
   }
   EXPECT_EQ(EndInput(second), 4);  // the pulled programmers' slots failed
 

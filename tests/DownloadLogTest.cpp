@@ -20,6 +20,8 @@
 #include "log/DownloadLog.h"
 #include "log/DownloadRecord.h"
 #include "log/LogReader.h"
+#include "log/LogRecord.h"
+#include "log/RecordId.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/TempDir.h"
 
@@ -123,7 +125,14 @@ TEST(DownloadLog, RecordsAreWholeLinesOfJsonWithEveryField) {
 
   const QRegularExpression utcMilliseconds(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
   const QRegularExpression hex128("^[0-9a-f]{32}$");
+  const QRegularExpression uuid(
+      "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  EXPECT_NE(first["record_id"], second["record_id"]);
   for (const QJsonObject& record : {first, second}) {
+    EXPECT_TRUE(uuid.match(record["record_id"].toString()).hasMatch())
+        << record["record_id"].toString().toStdString();
+    // A record of a station that was given no name carries the host's.
+    EXPECT_EQ(record["station"].toString(), QSysInfo::machineHostName());
     EXPECT_TRUE(utcMilliseconds.match(record["time"].toString()).hasMatch())
         << record["time"].toString().toStdString();
     EXPECT_EQ(record["host"].toString(), QSysInfo::machineHostName());
@@ -157,6 +166,40 @@ TEST(DownloadLog, RecordsAreWholeLinesOfJsonWithEveryField) {
   // The time and the event lead, so that a person reading the log sees them first.
   EXPECT_EQ(lines[1].rfind(R"({"time":")", 0), 0u);
   EXPECT_NE(lines[1].find(R"(Z","event":"end",)"), std::string::npos);
+}
+
+TEST(DownloadLog, ANamedStationGoesIntoEveryRecord) {
+  DownloadStart start = SampleStart();
+  start.station = "line 3";
+  for (const std::string& line : {StartRecord(start), EndRecord(start, {})}) {
+    const std::optional<LogRecord> record = ParseLogRecord(line);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->station, "line 3");
+    EXPECT_EQ(record->host, QSysInfo::machineHostName().toStdString());
+  }
+}
+
+TEST(DownloadLog, ARecordWithoutItsOwnIdGetsOneDerivedFromItsBytes) {
+  const std::string withId = StartRecord(SampleStart());
+  const QJsonObject own = ParsedObject(withId);
+  ASSERT_TRUE(ParseLogRecord(withId));
+  EXPECT_EQ(ParseLogRecord(withId)->recordId, own["record_id"].toString().toStdString());
+
+  // Lines of a log written before records had ids: the same line always gets
+  // the same id, two lines two ids, and a value that is no UUID is not taken.
+  const std::string old1 =
+      R"({"time":"2024-05-02T08:00:00.000Z","event":"start","host":"pc7","download_id":"a1"})";
+  const std::string old2 =
+      R"({"time":"2024-05-02T08:00:00.000Z","event":"start","host":"pc7","download_id":"a2"})";
+  const std::string notUuid = R"({"event":"start","download_id":"a3","record_id":"12"})";
+  const std::string id1 = ParseLogRecord(old1)->recordId;
+  EXPECT_TRUE(IsRecordId(id1)) << id1;
+  EXPECT_EQ(ParseLogRecord(old1)->recordId, id1);
+  EXPECT_NE(ParseLogRecord(old2)->recordId, id1);
+  EXPECT_TRUE(IsRecordId(ParseLogRecord(notUuid)->recordId));
+  EXPECT_NE(ParseLogRecord(notUuid)->recordId, "12");
+  // An old record names no station: the host is its station.
+  EXPECT_EQ(ParseLogRecord(old1)->station, "pc7");
 }
 
 TEST(DownloadLog, EachResultHasItsWordAndNoneClaimsMoreThanSent) {

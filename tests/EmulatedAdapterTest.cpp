@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
 #include "sim/EmulatedAdapter.h"
@@ -145,13 +144,9 @@ TEST_F(EmulatedAdapterStation, SendsWhatAPseudoTerminalAloneIsSent) {
 // drain's slack, and the round ends.
 TEST_F(EmulatedAdapterStation, AStuckAdapterEndsItsSlotWithTheReason) {
   AddSim();
-  std::mutex mutex;
-  std::vector<std::shared_ptr<EmulatedAdapter>> made;
   auto station = MakeStation([&](const SlotSetup&) {
     auto adapter = EmulatedAdapter::Make(kBaud);
     adapter->StickAfterWrites(12);  // "V", FrameB, the default rows, ...
-    const std::lock_guard lock(mutex);
-    made.push_back(adapter);
     return adapter;
   });
   ASSERT_TRUE(station->StartRound({}));
@@ -160,9 +155,6 @@ TEST_F(EmulatedAdapterStation, AStuckAdapterEndsItsSlotWithTheReason) {
   EXPECT_NE(outcomes[1].reason.find("bytes did not leave the port within"), std::string::npos)
       << outcomes[1].reason;
   EXPECT_LT(outcomes[1].writes, 11);
-  station.reset();
-  const std::lock_guard lock(mutex);
-  for (const auto& adapter : made) adapter->Release();  // lets the drain's thread end
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "log/DownloadLog.h"
 #include "log/DownloadRecord.h"
+#include "log/LastRound.h"
 #include "log/LogReader.h"
 #include "log/LogSummary.h"
 #include "tests/support/TempDir.h"
@@ -268,6 +269,23 @@ TEST(LogSummary, LongLinesArePassedOverAndAFailedReadIsAFailure) {
       ReadLogStream(failing, "line4.jsonl", [&](const LogRecord&) { ++seen; });
   std::fclose(failing);
   EXPECT_EQ(reading.failure, "cannot read the log line4.jsonl: Input/output error");
+}
+
+// A station's next round goes on after the highest round the log holds for
+// its host: other hosts' rounds, and words inside a value, do not count.
+TEST(LastRound, IsTheHighestOfTheHost) {
+  TempDir dir;
+  const std::string path = dir.Write("log.jsonl",
+                                     R"({"event":"start","host":"line4","round":7,"download_id":"a"}
+{"event":"start","host":"line5","round":99,"download_id":"b"}
+{"event":"end","host":"line4","round":3,"reason":"\"host\":\"line4\",\"round\":500","download_id":"c"}
+{"event":"start","host":"line4x","round":80,"download_id":"d"}
+not a record
+{"event":"start","host":"line4","round":12,"downl)");
+  EXPECT_EQ(LastRoundInLog(path, "line4"), 12);
+  EXPECT_EQ(LastRoundInLog(path, "line5"), 99);
+  EXPECT_EQ(LastRoundInLog(path, "line6"), 0);
+  EXPECT_EQ(LastRoundInLog((dir.Path() / "missing.jsonl").string(), "line4"), 0);
 }
 
 }  // namespace

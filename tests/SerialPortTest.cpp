@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -289,36 +292,43 @@ class CallsWithDrain : public SystemPortCalls {
   std::function<int(int)> drain_;
 };
 
-// An adapter whose transmitter never reports empty until it is let go. It
-// lets go by itself after a while, so that a drain that is not bounded fails
-// the test instead of hanging it.
+// An adapter whose transmitter never reports empty until it is let go. Its
+// drain waits as the kernel's does, in a call that a signal ends with EINTR;
+// it lets go by itself after a while, so that a drain that is not bounded
+// fails the test instead of hanging it.
 class StuckTransmitter {
  public:
+  StuckTransmitter() : free_(::eventfd(0, EFD_CLOEXEC)) {}
+  ~StuckTransmitter() { ::close(free_); }
+  StuckTransmitter(const StuckTransmitter&) = delete;
+  StuckTransmitter& operator=(const StuckTransmitter&) = delete;
+
   int Drain() {
-    std::unique_lock lock(mutex_);
-    released_.wait_for(lock, std::chrono::seconds(60), [&] { return free_; });
+    pollfd free{free_, POLLIN, 0};
+    const int ready = ::poll(&free, 1, 60000);
+    if (ready < 0) {
+      ++interrupted_;
+      return -1;
+    }
     ++drains_;
     return 0;
   }
   void Release() {
-    const std::lock_guard lock(mutex_);
-    free_ = true;
-    released_.notify_all();
+    const std::uint64_t one = 1;
+    ASSERT_EQ(::write(free_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
   }
-  int Drains() {
-    const std::lock_guard lock(mutex_);
-    return drains_;
-  }
+  int Drains() const { return drains_; }
+  int Interrupted() const { return interrupted_; }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool free_ = false;
-  int drains_ = 0;
+  const int free_;
+  std::atomic<int> drains_{0};
+  std::atomic<int> interrupted_{0};
 };
 
 // The last step of a drain has no limit of its own; a stuck one is a failed
-// write that was handed over, never a hang, and costs one thread at most.
+// write that was handed over, never a hang, and once the transmitter goes on
+// again the port writes again.
 TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   PseudoTerminal programmer;
   PortTable table({programmer.DevicePath()});
@@ -333,23 +343,14 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   EXPECT_TRUE(Contains(port.LastWriteFailure().reason, "did not finish sending"))
       << port.LastWriteFailure().reason;
   EXPECT_EQ(programmer.Receive(62), std::string(62, '\0'));
-
-  // At once: the stuck drain still holds the one thread.
-  EXPECT_EQ(port.WriteText("V"), 0u);
-  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NotConfirmed);
-  EXPECT_TRUE(Contains(port.LastWriteFailure().reason, "earlier drain"))
-      << port.LastWriteFailure().reason;
+  // Ended at its bound, and once more after a last short try.
+  EXPECT_EQ(transmitter->Interrupted(), 2);
   EXPECT_EQ(transmitter->Drains(), 0);
 
   transmitter->Release();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::size_t written = 0;
-  while (written == 0 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    written = port.WriteText("V");
-  }
-  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(port.WriteText("V"), 1u);
   EXPECT_EQ(port.LastWriteFailure().kind, Kind::None);
+  EXPECT_EQ(programmer.Receive(1), "V");
 }
 
 // The host's own record proves the pace: no write enters write() before the

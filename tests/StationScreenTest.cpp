@@ -212,6 +212,12 @@ void StationScreenTest::CheckTheScreen() {
       SlotOutcome outcome{{kFailures[(slot - 1) % std::size(kFailures)], "technical reason"}};
       if (slot % 4 == 0) outcome = SlotOutcome{{DownloadResult::Sent, {}}};
       Tile(slot)->ShowOutcome(outcome);
+      // A failed board held on its slot, at its second attempt: the longest
+      // text a tile shows, beside its Retry and Reject.
+      if (!outcome.Sent()) {
+        Tile(slot)->ShowBoard({"LOT7-" + std::to_string(4000 + slot), 2, SlotBoards::Stage::Held},
+                              false);
+      }
       Tile(slot)->SetCounts(9999, 999);
       Tile(slot)->SetRestartUsable(true);
     }
@@ -243,6 +249,17 @@ void StationScreenTest::CheckTheScreen() {
       EXPECT_TRUE(reason->wordWrap());
       EXPECT_LE(reason->heightForWidth(reason->width()), reason->height())
           << reason->text().toStdString();
+      // A held board's buttons: under its text, as large as the counters, their words whole.
+      for (const char* name : {"restart", "reject"}) {
+        auto* button = Find<QPushButton>(tile, name);
+        EXPECT_EQ(button->isVisible(), slot % 4 != 0) << name;
+        if (!button->isVisible()) continue;
+        EXPECT_TRUE(button->isEnabled()) << name;
+        EXPECT_GE(ScreenPixels(button), 16) << name;
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 2,
+                  button->width())
+            << name;
+      }
       auto* word = Find<FittedWord>(tile, "word");
       EXPECT_LE(QFontMetrics(word->FittedFont()).horizontalAdvance(word->Word()), word->width());
       // SENT and FAILED read across the room: large on a tile of up to eight.
@@ -301,20 +318,25 @@ TEST_F(StationScreenTest, FocusOnATileButtonIsPlainlyVisible) {
   for (int n = 0; n < 8; ++n) ports.push_back("/dev/ttyUSB" + std::to_string(n));
   Open();
   Tile(3)->ShowOutcome({{DownloadResult::NoProgrammer, "no programmer answered"}});
+  Tile(3)->ShowBoard({"SN-3", 1, SlotBoards::Stage::Held}, false);
   Tile(3)->SetRestartUsable(true);
   Settle();
-  auto* restart = Find<QPushButton>(Tile(3), "restart");
-  ASSERT_TRUE(restart->isVisible());
-  const QImage before = restart->grab().toImage();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), restart);
-  const QImage focused = restart->grab().toImage();
-  const QColor focus(0x0a, 0x4f, 0xd6);
-  // Inside the frame, on the left and on the right.
-  const int middle = focused.height() / 2;
-  for (const int column : {1, 2, focused.width() - 2}) {
-    EXPECT_EQ(focused.pixelColor(column, middle), focus) << column;
-    EXPECT_NE(before.pixelColor(column, middle), focus) << column;
+  // Tab goes to Retry, then to Reject.
+  for (const char* name : {"restart", "reject"}) {
+    SCOPED_TRACE(name);
+    auto* button = Find<QPushButton>(Tile(3), name);
+    ASSERT_TRUE(button->isVisible());
+    const QImage before = button->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    const QImage focused = button->grab().toImage();
+    const QColor focus(0x0a, 0x4f, 0xd6);
+    // Inside the frame, on the left and on the right.
+    const int middle = focused.height() / 2;
+    for (const int column : {1, 2, focused.width() - 2}) {
+      EXPECT_EQ(focused.pixelColor(column, middle), focus) << column;
+      EXPECT_NE(before.pixelColor(column, middle), focus) << column;
+    }
   }
 }
 
@@ -411,7 +433,8 @@ TEST_F(StationScreenTest, AnExpectedSha256LocksTheWindowToItsJob) {
   EXPECT_TRUE(locked.startsWith("Locked by the station file " + Q(options.config)))
       << locked.toStdString();
   EXPECT_TRUE(locked.contains(Q(sha256.substr(0, 12))));
-  // What takes input: the scan field, Start, and the tiles' restart buttons.
+  // What takes input: the scan field, Start, and the tiles' Retry and Reject,
+  // which resolve a held board and change nothing of the job.
   QStringList inputs;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
     if (qobject_cast<QAbstractButton*>(widget) != nullptr ||
@@ -424,7 +447,8 @@ TEST_F(StationScreenTest, AnExpectedSha256LocksTheWindowToItsJob) {
     }
   }
   inputs.sort();
-  EXPECT_EQ(inputs, (QStringList{"restart", "restart", "scanField", "startButton"}));
+  EXPECT_EQ(inputs,
+            (QStringList{"reject", "reject", "restart", "restart", "scanField", "startButton"}));
   SavePicture(window.get(), "station-lock");
   window.reset();
 
@@ -467,11 +491,20 @@ void ExpectItalian() {
   tile.show();
   EXPECT_EQ(tile.findChild<FittedWord*>("word")->Word(), "IN ATTESA");
   EXPECT_EQ(tile.findChild<ElidedLabel*>("name")->Text(), "Posto 2");
-  EXPECT_EQ(tile.findChild<ElidedLabel*>("counts")->Text(), "inviate 0 · fallite 0");
+  EXPECT_EQ(tile.findChild<ElidedLabel*>("counts")->Text(), "inviate 0 · scart. 0");
   tile.ShowOutcome(
       {{DownloadResult::NoProgrammer, "no programmer answered \"V\" on /dev/ttyUSB1"}});
+  tile.ShowBoard({"SN-7", 1, SlotBoards::Stage::Held}, false);
+  tile.SetRestartUsable(true);
   EXPECT_EQ(tile.findChild<FittedWord*>("word")->Word(), "FALLITO");
   EXPECT_EQ(tile.findChild<QLabel*>("reason")->text(),
+            "Il programmatore non risponde: controlla il cavo USB, poi premi Riprova");
+  EXPECT_EQ(tile.findChild<QPushButton*>("restart")->text(), "Riprova");
+  EXPECT_EQ(tile.findChild<QPushButton*>("reject")->text(), "Scarta");
+  // Per slot, the held board is tried again by scanning its label.
+  SlotTile perSlot(3, {"slot 3", "/dev/ttyUSB2"}, true);
+  perSlot.ShowOutcome({{DownloadResult::NoProgrammer, {}}});
+  EXPECT_EQ(perSlot.findChild<QLabel*>("reason")->text(),
             "Il programmatore non risponde: controlla il cavo USB, poi riscansiona la scheda");
   // The technical reason stays as the log has it.
   EXPECT_TRUE(tile.findChild<QLabel*>("reason")->toolTip().contains(
@@ -541,12 +574,17 @@ TEST_F(StationScreenTest, ItalianRoundWithAPulledProgrammer) {
     EXPECT_EQ(Word(slot), slot == 6 ? "FALLITO" : "INVIATO")
         << slot << ": " << Find<QLabel>(Tile(slot), "reason")->toolTip().toStdString();
   }
-  EXPECT_EQ(
-      Reason(6),
-      "Il programmatore ha smesso di ricevere: controlla che sia collegato, poi riscansiona la "
-      "scheda");
+  EXPECT_EQ(Reason(6),
+            "Il programmatore ha smesso di ricevere: controlla che sia collegato, poi premi "
+            "Riprova");
+  // The board is held: Retry and Reject stand on its tile, and the status
+  // line says which slot holds which board.
+  EXPECT_TRUE(Find<QPushButton>(Tile(6), "restart")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>(Tile(6), "reject")->isVisible());
   const QString status = Find<QLabel>(window.get(), "status")->text();
   EXPECT_TRUE(status.startsWith("Ciclo 1 finito: 1 scheda su 8 FALLITA")) << status.toStdString();
+  EXPECT_TRUE(status.contains("Fallite e trattenute: posto 6 ha la scheda LOT7-4021"))
+      << status.toStdString();
   // The whole screen, the failure's text whole on its tile.
   EXPECT_NEAR(window->width() * window->devicePixelRatioF(), 1366, 1);
   EXPECT_NEAR(window->height() * window->devicePixelRatioF(), 768, 1);

@@ -27,6 +27,8 @@ TEST(StationFile, ReadsTheStationAndItsSlotsInOrder) {
           "strict = yes\n"
           "fullscreen = yes\n"
           "columns = 4\n"
+          "station = line 3\n"
+          "database = service=central\n"
           "\n"
           "[slot]\n"
           "name = Fixture A\n"
@@ -43,6 +45,8 @@ TEST(StationFile, ReadsTheStationAndItsSlotsInOrder) {
   EXPECT_TRUE(setup.strict);
   EXPECT_TRUE(setup.fullscreen);
   EXPECT_EQ(setup.columns, 4);
+  EXPECT_EQ(setup.station, "line 3");
+  EXPECT_EQ(setup.database, "service=central");
   ASSERT_EQ(setup.slotSetups.size(), 2u);
   EXPECT_EQ(setup.slotSetups[0].name, "Fixture A");
   EXPECT_EQ(setup.slotSetups[0].port, "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0");
@@ -86,6 +90,8 @@ TEST(StationFile, RefusesWhatItDoesNotUnderstandWithItsLine) {
        "f.ini, line 4: 'port' is given twice in [slot] (first on line 2)"},
       {"[station]\nlog =\n", "f.ini, line 2: log needs a path; leave the line out"},
       {"[station]\nfirmware =  \n", "f.ini, line 2: firmware needs a path"},
+      {"[station]\nstation =\n", "f.ini, line 2: station needs a value"},
+      {"[station]\ndatabase =\n", "f.ini, line 2: database needs a value"},
       {"[station]\nsha256 =\n", "f.ini, line 2: sha256 must be 64 hexadecimal digits"},
       // Two slots on one device would both fail every round.
       {"[slot]\nport = /dev/qz20-test-a\n[slot]\nname = B\nport = /dev/../dev/qz20-test-a\n",

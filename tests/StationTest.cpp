@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <csignal>
 
@@ -13,6 +16,7 @@
 #include "station/RoundRunner.h"
 #include "station/Station.h"
 #include "tests/support/ExpectedDownload.h"
+#include "tests/support/LogRecords.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/TempDir.h"
 
@@ -166,7 +170,7 @@ TEST_F(StationTest, RoundsFollowEachOtherAndAskForTheProgrammerAgain) {
 class RoundRunnerTest : public StationTest {
  protected:
   std::unique_ptr<RoundRunner> MakeRunner(int count, RoundRunner::Rules rules) {
-    LogOpening opening = DownloadLog::Open((dir.Path() / "log.jsonl").string());
+    LogOpening opening = DownloadLog::Open(LogPath());
     EXPECT_TRUE(opening.log) << opening.failure;
     log = std::move(opening.log);
     RoundRunner::Listener listener;
@@ -175,7 +179,38 @@ class RoundRunnerTest : public StationTest {
     };
     listener.roundEnded = [this](int, const std::vector<SlotOutcome>&) { ++roundsEnded; };
     listener.runEnded = [this] { runEnded = true; };
-    return std::make_unique<RoundRunner>(Setups(count), firmware, *log, Ports(), rules, listener);
+    listener.said = [this](const std::string& event, const std::string& text, const std::string&) {
+      said.push_back(event + ": " + text);
+    };
+    // A slot in `silent` has a programmer that does not answer: pulled.
+    const auto pulled = [this](int slot, LineTimeLink& link) {
+      link.SetSilent(silent.count(slot) > 0);
+    };
+    return std::make_unique<RoundRunner>(Setups(count), firmware, *log, Ports(pulled), rules,
+                                         listener);
+  }
+
+  std::string LogPath() const { return (dir.Path() / "log.jsonl").string(); }
+
+  // Starts a round by `start` and waits for its end.
+  bool Round(const std::function<void()>& start) {
+    const int before = roundsEnded;
+    start();
+    return QTest::qWaitFor([&] { return roundsEnded > before; }, 60000);
+  }
+
+  // The end records of the log: slot, board, attempt and result each, by slot.
+  std::vector<std::string> Ends() {
+    std::vector<std::string> ends;
+    for (const QJsonObject& record : ReadLogRecords(LogPath())) {
+      if (record["event"] != "end") continue;
+      ends.push_back(std::to_string(record["slot"].toInt()) + " " +
+                     record["board"].toString().toStdString() + " #" +
+                     std::to_string(record["attempt"].toInt()) + " " +
+                     record["result"].toString().toStdString());
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
   }
 
   bool WaitForRunEnd() {
@@ -184,6 +219,8 @@ class RoundRunnerTest : public StationTest {
 
   std::unique_ptr<DownloadLog> log;
   std::vector<std::pair<std::string, std::vector<int>>> started;
+  std::vector<std::string> said;
+  std::set<int> silent;
   bool runEnded = false;
 };
 
@@ -231,6 +268,189 @@ TEST_F(RoundRunnerTest, TheFirstSignalFinishesTheRoundTheSecondStopsIt) {
     EXPECT_EQ(runner->ExitStatus(), twice ? 128 + SIGINT : 0);
     EXPECT_EQ(runner->Tally().Total().sent, twice ? 0 : 2);
   }
+}
+
+// Per slot, each scanned label is one slot's board; Start starts the slots
+// that hold one, and each record carries its slot's own label.
+TEST_F(RoundRunnerTest, EachScannedLabelIsOneSlotsBoard) {
+  RoundRunner::Rules rules;
+  rules.perSlot = true;
+  auto runner = MakeRunner(3, rules);
+  runner->Scan("SN-1");
+  runner->Scan("#3");
+  runner->Scan("SN-3");
+  runner->Scan("SN-1");  // on slot 1 already
+  ASSERT_TRUE(Round([&] { runner->Start(); }));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].second, (std::vector<int>{1, 3}));  // slot 2 holds no board: idle
+  EXPECT_EQ(Ends(), (std::vector<std::string>{"1 SN-1 #1 sent", "3 SN-3 #1 sent"}));
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back().rfind("duplicate_label: Board SN-1 is already on slot 1 (fixture 1)", 0),
+            0u)
+      << said.back();
+  // Nothing scanned: nothing starts, and the operator is told.
+  EXPECT_FALSE(runner->Start());
+  EXPECT_EQ(said.back().rfind("no_board:", 0), 0u) << said.back();
+}
+
+// A round with one programmer pulled: the slot holds its board, no new board
+// starts until it is retried or rejected; a retry is the same board's next
+// attempt, whether it fails again or succeeds; the counters count boards.
+TEST_F(RoundRunnerTest, AFailedBoardIsHeldUntilRetriedOrRejected) {
+  for (const bool perSlot : {true, false}) {
+    SCOPED_TRACE(perSlot ? "per slot" : "per round");
+    std::filesystem::remove(LogPath());
+    said.clear();
+    RoundRunner::Rules rules;
+    rules.perSlot = perSlot;
+    auto runner = MakeRunner(2, rules);
+    silent = {2};
+    ASSERT_TRUE(Round([&] {
+      if (perSlot) {
+        runner->Scan("SN-1");
+        runner->Scan("SN-2");
+        runner->Start();
+      } else {
+        runner->Trigger("SN-1");
+      }
+    }));
+    const std::string held = perSlot ? "SN-2" : "SN-1";
+    EXPECT_TRUE(runner->AnyHeld());
+    EXPECT_NE(runner->HeldText().find("slot 2 (fixture 2) holds board " + held), std::string::npos);
+
+    // Refused while held: Start, a new label, an empty line; nothing is sent.
+    const std::size_t records = ReadLogRecords(LogPath()).size();
+    EXPECT_FALSE(runner->Start());
+    EXPECT_FALSE(runner->Trigger("SN-9"));
+    EXPECT_EQ(said.back().rfind("boards_held: Failed and held: slot 2 (fixture 2)", 0), 0u)
+        << said.back();
+    EXPECT_FALSE(runner->RoundRunning());
+    EXPECT_EQ(ReadLogRecords(LogPath()).size(), records);
+
+    // Retried with the programmer still missing, then plugged back in.
+    ASSERT_TRUE(Round([&] {
+      if (perSlot) {
+        runner->Scan("SN-2");
+      } else {
+        runner->Retry({2});
+      }
+    }));
+    silent.clear();
+    ASSERT_TRUE(Round([&] { runner->Retry(); }));
+    EXPECT_FALSE(runner->AnyHeld());
+    EXPECT_EQ(Ends(), (std::vector<std::string>{"1 SN-1 #1 sent", "2 " + held + " #1 no_programmer",
+                                                "2 " + held + " #2 no_programmer",
+                                                "2 " + held + " #3 sent"}));
+    const RunTally::SlotTotals total = runner->Tally().Total();
+    EXPECT_EQ(total.sent, 2);
+    EXPECT_EQ(total.held, 0);
+    EXPECT_EQ(total.attempts, 4);
+    EXPECT_EQ(total.firstPass, 1);
+    EXPECT_EQ(YieldText(total.FirstPassYield()), "50.0 %");
+    EXPECT_EQ(runner->Tally().Slots()[1].sent, 1);  // one board, not three
+    EXPECT_EQ(runner->Tally().Rounds(), 1);         // tried again in its own round
+    for (const QJsonObject& record : ReadLogRecords(LogPath())) EXPECT_EQ(record["round"], 1);
+    EXPECT_EQ(runner->ExitStatus(), 4);  // some attempt failed
+  }
+}
+
+// Rejected by the reject code: one record per held board, with its slot,
+// board and the download id of its last attempt; its slot is free again.
+TEST_F(RoundRunnerTest, RejectingPutsEachHeldBoardOnRecord) {
+  RoundRunner::Rules rules;
+  rules.perSlot = true;
+  rules.rejectCode = "SCRAP";
+  auto runner = MakeRunner(3, rules);
+  silent = {1, 3};
+  ASSERT_TRUE(Round([&] {
+    for (const char* label : {"SN-1", "SN-2", "SN-3"}) runner->Scan(label);
+    runner->Start();
+  }));
+  runner->Scan("SCRAP");
+  EXPECT_FALSE(runner->AnyHeld());
+  std::map<std::string, std::string> lastAttempt;  // download id of each board's end
+  std::vector<std::string> rejected;
+  for (const QJsonObject& record : ReadLogRecords(LogPath())) {
+    const std::string board = record["board"].toString().toStdString();
+    if (record["event"] == "end")
+      lastAttempt[board] = record["download_id"].toString().toStdString();
+    if (record["event"] != "rejected") continue;
+    rejected.push_back(std::to_string(record["slot"].toInt()) + " " + board);
+    EXPECT_EQ(record["download_id"].toString().toStdString(), lastAttempt[board]);
+    EXPECT_EQ(record["attempt"], 1);
+  }
+  EXPECT_EQ(rejected, (std::vector<std::string>{"1 SN-1", "3 SN-3"}));
+  const RunTally::SlotTotals total = runner->Tally().Total();
+  EXPECT_EQ(total.sent, 1);
+  EXPECT_EQ(total.rejected, 2);
+  EXPECT_EQ(total.held, 0);
+  EXPECT_EQ(YieldText(total.FirstPassYield()), "33.3 %");
+  // The slots are free again: the next labels go to slots 1 and 3... in order.
+  silent.clear();
+  runner->Scan("SN-4");
+  EXPECT_EQ(runner->Board(1).label, "SN-4");
+  EXPECT_EQ(runner->Board(1).stage, SlotBoards::Stage::Assigned);
+}
+
+// Per slot, a programmer plugged in again starts its slot only when the slot
+// holds a board: a new one, or the failed one it holds, tried again.
+TEST_F(RoundRunnerTest, AReplugStartsASlotOnlyWithABoard) {
+  RoundRunner::Rules rules;
+  rules.perSlot = true;
+  rules.replugs = true;
+  auto runner = MakeRunner(2, rules);
+  runner->Replugged(1);
+  EXPECT_FALSE(runner->RoundRunning());
+  EXPECT_EQ(said.back().rfind("no_board: slot 1 (fixture 1): the programmer is back", 0), 0u)
+      << said.back();
+  runner->Scan("SN-1");
+  silent = {1};
+  ASSERT_TRUE(Round([&] { runner->Replugged(1); }));
+  silent.clear();
+  ASSERT_TRUE(Round([&] { runner->Replugged(1); }));
+  EXPECT_EQ(started,
+            (std::vector<std::pair<std::string, std::vector<int>>>{{"SN-1", {1}}, {"SN-1", {1}}}));
+  EXPECT_EQ(Ends(), (std::vector<std::string>{"1 SN-1 #1 no_programmer", "1 SN-1 #2 sent"}));
+}
+
+// A rejection that cannot be put on record rejects nothing: the slot still
+// holds the board, and the operator is told why.
+TEST_F(RoundRunnerTest, ARejectionNotOnRecordLeavesTheBoardHeld) {
+  auto runner = MakeRunner(1, {});
+  silent = {1};
+  ASSERT_TRUE(Round([&] { runner->Trigger("SN-1"); }));
+  // The log's path leads to a folder now: no new log can begin there.
+  std::filesystem::remove(LogPath());
+  std::filesystem::create_directory(LogPath());
+  runner->Reject();
+  EXPECT_EQ(said.back().rfind("reject_failed: The rejection of slot 1 (fixture 1)'s board SN-1 "
+                              "could not be put on record, so the slot still holds it",
+                              0),
+            0u)
+      << said.back();
+  EXPECT_TRUE(runner->AnyHeld());
+  EXPECT_EQ(runner->Tally().Total().rejected, 0);
+  std::filesystem::remove(LogPath());
+  runner->Reject();
+  EXPECT_FALSE(runner->AnyHeld());
+  EXPECT_EQ(runner->Tally().Total().rejected, 1);
+  const std::vector<QJsonObject> records = ReadLogRecords(LogPath());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["event"], "rejected");
+}
+
+// Round numbers go on after the last round the log holds for this host.
+TEST_F(RoundRunnerTest, RoundNumbersGoOnAcrossSessions) {
+  std::vector<int> rounds;
+  for (int session = 1; session <= 2; ++session) {
+    auto runner = MakeRunner(1, {});
+    ASSERT_TRUE(Round([&] { runner->Trigger("a"); }));
+    ASSERT_TRUE(Round([&] { runner->Trigger("b"); }));
+  }
+  for (const QJsonObject& record : ReadLogRecords(LogPath())) {
+    if (record["event"] == "end") rounds.push_back(record["round"].toInt());
+  }
+  EXPECT_EQ(rounds, (std::vector<int>{1, 2, 3, 4}));
 }
 
 }  // namespace

@@ -16,8 +16,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "station/SerialSlotPort.h"
 #include "station/StationStartup.h"
@@ -40,6 +44,22 @@
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Standard output kept while it lives.
+struct CapturedOutput {
+  CapturedOutput() : shown(std::cout.rdbuf(text.rdbuf())) {}
+  ~CapturedOutput() { std::cout.rdbuf(shown); }
+  std::ostringstream text;
+  std::streambuf* shown;
+};
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 constexpr int kRoundBoundMs = 60000;
 
@@ -147,7 +167,7 @@ TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
   QWidget* scan = ScanFieldWidget();
   EXPECT_EQ(QApplication::focusWidget(), scan);
   EXPECT_EQ(Word(1), "WAITING");
-  EXPECT_EQ(Totals(), "Since start: 0 sent, 0 failed");
+  EXPECT_EQ(Totals(), "Since start: 0 sent, 0 held, 0 rejected; first-pass yield -");
 
   Press(Qt::Key_F5);
   ASSERT_TRUE(window->RoundRunning());
@@ -168,10 +188,10 @@ TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
     EXPECT_EQ(Word(slot), "SENT");
     EXPECT_EQ(Find<FittedWord>(Tile(slot), "word")->Band(), QColor(27, 122, 47));
     EXPECT_EQ(Find<QProgressBar>(Tile(slot), "progress")->value(), 100);
-    EXPECT_EQ(Line(slot, "counts"), "1 sent · 0 failed");
+    EXPECT_EQ(Line(slot, "counts"), "1 sent · 0 rej.");
     EXPECT_FALSE(Restart(slot)->isVisible());
   }
-  EXPECT_EQ(Totals(), "Since start: 3 sent, 0 failed");
+  EXPECT_EQ(Totals(), "Since start: 3 sent, 0 held, 0 rejected; first-pass yield 100.0 %");
 
   Type("BOARD-0042");
   Press(Qt::Key_Return);
@@ -183,8 +203,8 @@ TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
   ASSERT_TRUE(window->RoundRunning());
   ASSERT_TRUE(WaitForRoundEnd());
   EXPECT_EQ(QApplication::focusWidget(), scan);
-  EXPECT_EQ(Line(3, "counts"), "3 sent · 0 failed");
-  EXPECT_EQ(Totals(), "Since start: 9 sent, 0 failed");
+  EXPECT_EQ(Line(3, "counts"), "3 sent · 0 rej.");
+  EXPECT_EQ(Totals(), "Since start: 9 sent, 0 held, 0 rejected; first-pass yield 100.0 %");
 
   // Every board on record, the scanned label on round 2's.
   const std::vector<QJsonObject> ends = EndRecords();
@@ -240,15 +260,18 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
       << technical.toStdString();
   EXPECT_TRUE(technical.contains(link + " (COM1)"));
   EXPECT_EQ(Find<QLabel>(window.get(), "status")->text(),
-            "Round 1 over: 1 of 4 boards FAILED; its red tile says what to do. Then press Start.");
+            "Round 1 over: 1 of 4 boards FAILED; its red tile says what to do. Failed and held: "
+            "slot 2 holds board LOT-7. Retry a board, or reject it (REJECT); no new board starts "
+            "before.");
   EXPECT_LT(Find<QProgressBar>(Tile(2), "progress")->value(), 100);
-  EXPECT_EQ(Line(2, "counts"), "0 sent · 1 failed");
+  EXPECT_EQ(Line(2, "counts"), "0 sent · 0 rej.");
   EXPECT_TRUE(Restart(2)->isVisible() && Restart(2)->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(Tile(2), "reject")->isVisible());
   for (const int slot : {1, 3, 4}) {
     EXPECT_EQ(Word(slot), "SENT") << slot;
     EXPECT_FALSE(Restart(slot)->isVisible()) << slot;
   }
-  EXPECT_EQ(Totals(), "Since start: 3 sent, 1 failed");
+  EXPECT_EQ(Totals(), "Since start: 3 sent, 1 held, 0 rejected; first-pass yield 100.0 %");
   EXPECT_EQ(RecentLines().filter("slot 2  board LOT-7  Write failed: ").size(), 1)
       << RecentLines().join('\n').toStdString();
 
@@ -257,7 +280,14 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
     EXPECT_TRUE(window->grab().save(QString::fromUtf8(path)));
   }
 
-  // A new programmer on the same port; Tab reaches the failed tile's Restart,
+  // No new round while slot 2 holds its failed board: nothing is sent.
+  Press(Qt::Key_F5);
+  EXPECT_FALSE(window->RoundRunning());
+  EXPECT_TRUE(Find<QLabel>(window.get(), "status")->text().contains("slot 2 holds board LOT-7"))
+      << Find<QLabel>(window.get(), "status")->text().toStdString();
+  EXPECT_EQ(EndRecords().size(), 4u);
+
+  // A new programmer on the same port; Tab reaches the failed tile's Retry,
   // Space presses it, and the focus goes back to the scan field.
   pulled->Finish(false);
   SimProcess plugged(QZ20_SIM, {"--link", link, "--report", Q(Path("report-plugged.json")),
@@ -271,20 +301,116 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
   EXPECT_EQ(Word(1), "SENT");
   ASSERT_TRUE(WaitForRoundEnd());
   EXPECT_EQ(Word(2), "SENT");
-  EXPECT_EQ(Line(2, "counts"), "1 sent · 1 failed");
-  EXPECT_EQ(Line(1, "counts"), "1 sent · 0 failed");
-  EXPECT_EQ(Totals(), "Since start: 4 sent, 1 failed");
+  EXPECT_EQ(Line(2, "counts"), "1 sent · 0 rej.");
+  EXPECT_EQ(Line(1, "counts"), "1 sent · 0 rej.");
+  EXPECT_EQ(Totals(), "Since start: 4 sent, 0 held, 0 rejected; first-pass yield 75.0 %");
 
   const std::vector<QJsonObject> ends = EndRecords();
   ASSERT_EQ(ends.size(), 5u);
   EXPECT_EQ(ends.back()["slot"].toInt(), 2);
   EXPECT_EQ(ends.back()["result"].toString(), "sent");
+  EXPECT_EQ(ends.back()["attempt"], 2);  // the same board, its second attempt
+  EXPECT_EQ(ends.back()["round"], 1);    // in its own round
   for (const QJsonObject& end : ends) EXPECT_EQ(end["board"].toString(), "LOT-7");
 
   window.reset();
   EXPECT_EQ(plugged.Finish(true), 0);
   EXPECT_TRUE(ReadSimReport(Path("report-plugged.json"))["expect"].toObject()["match"].toBool());
   for (const int n : {1, 2, 3}) EXPECT_EQ(Report(n)["downloads"].toArray().size(), 1) << n;
+}
+
+// Boards per slot, by keys only: each scanned label goes to the next slot
+// without a board, a duplicate is refused, Escape takes the last one back,
+// #N picks a slot; a failed board is held and blocks Start until it is
+// rescanned (a retry that fails again, then one that succeeds) or rejected
+// with F8.
+TEST_F(StationWindowTest, BoardsPerSlotByKeysOnly) {
+  AddSim();
+  SimProcess& late = AddSim({"--slow-boot"});  // answers nothing until booted
+  SimProcess& third = AddSim();
+  StationOptions options;
+  options.boards = "per-slot";
+  Open(options);
+  const auto scan = [&](const QString& line) {
+    Type(line);
+    Press(Qt::Key_Return);
+  };
+  const auto status = [&] { return Find<QLabel>(window.get(), "status")->text(); };
+
+  scan("SN-1");
+  scan("SN-2");
+  scan("SN-1");
+  EXPECT_TRUE(status().contains("Board SN-1 is already on slot 1")) << status().toStdString();
+  scan("SN-X");
+  EXPECT_EQ(Line(3, "board"), "SN-X");
+  EXPECT_EQ(Reason(3), "Waiting for Start");
+  Press(Qt::Key_Escape);
+  EXPECT_EQ(Line(3, "board"), "");
+  EXPECT_EQ(Reason(3), "No board");
+  scan("#3");
+  scan("SN-3");
+  for (const int slot : {1, 2, 3}) {
+    EXPECT_EQ(Line(slot, "board"), "SN-" + QString::number(slot));
+    EXPECT_EQ(Reason(slot), "Waiting for Start");
+  }
+
+  Press(Qt::Key_Return);  // the empty field: Start
+  ASSERT_TRUE(window->RoundRunning());
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(Word(2), "FAILED");
+  EXPECT_EQ(Reason(2),
+            OperatorText::Of({{DownloadResult::NoProgrammer, {}}}, OperatorText::Resolve::Rescan));
+  EXPECT_TRUE(Reason(2).endsWith("check its USB cable, then rescan the board"));
+  EXPECT_TRUE(Restart(2)->isVisible());
+  EXPECT_TRUE(Find<QPushButton>(Tile(2), "reject")->isVisible());
+  Press(Qt::Key_F5);
+  EXPECT_FALSE(window->RoundRunning());
+  EXPECT_TRUE(status().contains("slot 2 holds board SN-2")) << status().toStdString();
+
+  scan("SN-2");  // a retry, with the programmer still silent
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(Line(2, "board"), "SN-2");
+  EXPECT_TRUE(Find<QLabel>(Tile(2), "reason")->toolTip().startsWith("Attempt 2\n"));
+  late.Boot();
+  ASSERT_TRUE(late.WaitForNote("booted"));
+  scan("SN-2");
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(Word(2), "SENT");
+  EXPECT_FALSE(Restart(2)->isVisible());
+
+  scan("SN-4");
+  scan("SN-5");
+  scan("SN-6");
+  third.Finish(true);  // its programmer pulled before the round
+  Press(Qt::Key_Return);
+  ASSERT_TRUE(WaitForRoundEnd());
+  EXPECT_EQ(Word(3), "FAILED");
+  Press(Qt::Key_F8);
+  EXPECT_EQ(Line(3, "board"), "SN-6");
+  EXPECT_EQ(Reason(3), "Rejected: put the board aside");
+  EXPECT_FALSE(Restart(3)->isVisible());
+  EXPECT_EQ(Totals(), "Since start: 5 sent, 0 held, 1 rejected; first-pass yield 66.7 %");
+  EXPECT_EQ(Line(3, "counts"), "1 sent · 1 rej.");
+
+  std::vector<std::string> ends;
+  for (const QJsonObject& end : EndRecords()) {
+    ends.push_back(
+        std::to_string(end["slot"].toInt()) + " " + end["board"].toString().toStdString() + " #" +
+        std::to_string(end["attempt"].toInt()) + " " + end["result"].toString().toStdString());
+  }
+  std::sort(ends.begin(), ends.end());
+  ASSERT_EQ(ends.size(), 8u);
+  EXPECT_EQ(ends[0], "1 SN-1 #1 sent");
+  EXPECT_EQ(ends[2], "2 SN-2 #1 no_programmer");
+  EXPECT_EQ(ends[3], "2 SN-2 #2 no_programmer");
+  EXPECT_EQ(ends[4], "2 SN-2 #3 sent");
+  EXPECT_EQ(ends[7].rfind("3 SN-6 #1 ", 0), 0u) << ends[7];
+  int rejected = 0;
+  std::ifstream file(log);
+  for (std::string line; std::getline(file, line);) {
+    rejected += line.find("\"event\":\"rejected\"") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(rejected, 1);
 }
 
 // Answers the question that closing during a round asks: by a key (Return
@@ -325,7 +451,10 @@ TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
   AddSim();
   GateTheWrites();
   gate->HoldFromWrite(10);
-  Open();
+  CapturedOutput printed;  // what --json prints on standard output
+  StationOptions options;
+  options.json = true;
+  Open(options);
   Press(Qt::Key_F5);
   ASSERT_TRUE(QTest::qWaitFor([&] { return gate->Holding() == 2; }, kRoundBoundMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Word(2) == "SENDING"; }, kRoundBoundMs));
@@ -342,12 +471,18 @@ TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
 
   {
     StopQuestionAnswer stop(true);
-    EXPECT_TRUE(window->close());
+    // The window closes once every slot has reported how its board ended.
+    EXPECT_FALSE(window->close());
     EXPECT_EQ(stop.Asked(), 1);
   }
-  EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(window->ExitStatus(), 4);
   gate->Open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kRoundBoundMs));
+  EXPECT_EQ(window->ExitStatus(), 4);
+  // --json: every slot's end and the round's, also for a round stopped by closing.
+  const std::string json = printed.text.str();
+  EXPECT_EQ(Count(json, "\"event\":\"slot_ended\""), 2) << json;
+  EXPECT_EQ(Count(json, "\"event\":\"round_ended\""), 1) << json;
+  EXPECT_EQ(Count(json, "\"result\":\"interrupted\""), 2) << json;
   window.reset();
   const std::vector<QJsonObject> ends = EndRecords();
   ASSERT_EQ(ends.size(), 2u);

@@ -8,28 +8,36 @@
         <translation>Inviato, ma la scheda non è nel registro: chiama il responsabile di linea</translation>
     </message>
     <message>
-        <source>The programmer is not answering: check its USB cable, then rescan the board</source>
-        <translation>Il programmatore non risponde: controlla il cavo USB, poi riscansiona la scheda</translation>
-    </message>
-    <message>
-        <source>The programmer stopped taking the download: check that it is plugged in, then rescan the board</source>
-        <translation>Il programmatore ha smesso di ricevere: controlla che sia collegato, poi riscansiona la scheda</translation>
-    </message>
-    <message>
         <source>This firmware cannot be sent, nothing was sent: call the line&apos;s supervisor</source>
         <translation>Questo firmware non si può inviare, non è stato inviato nulla: chiama il responsabile di linea</translation>
-    </message>
-    <message>
-        <source>The round was stopped: the board holds part of the firmware; rescan it to send it again</source>
-        <translation>Il ciclo è stato fermato: la scheda ha solo parte del firmware; scansionala di nuovo per inviarlo ancora</translation>
     </message>
     <message>
         <source>The log cannot be written, so nothing was sent: call the line&apos;s supervisor</source>
         <translation>Il registro non si può scrivere, quindi non è stato inviato nulla: chiama il responsabile di linea</translation>
     </message>
     <message>
-        <source>The programmer&apos;s port cannot be opened: check its USB cable, then rescan the board</source>
-        <translation>La porta del programmatore non si apre: controlla il cavo USB, poi riscansiona la scheda</translation>
+        <source>The programmer is not answering: check its USB cable, then %1</source>
+        <translation>Il programmatore non risponde: controlla il cavo USB, poi %1</translation>
+    </message>
+    <message>
+        <source>The programmer stopped taking the download: check that it is plugged in, then %1</source>
+        <translation>Il programmatore ha smesso di ricevere: controlla che sia collegato, poi %1</translation>
+    </message>
+    <message>
+        <source>The programmer&apos;s port cannot be opened: check its USB cable, then %1</source>
+        <translation>La porta del programmatore non si apre: controlla il cavo USB, poi %1</translation>
+    </message>
+    <message>
+        <source>rescan the board</source>
+        <translation>riscansiona la scheda</translation>
+    </message>
+    <message>
+        <source>press Retry</source>
+        <translation>premi Riprova</translation>
+    </message>
+    <message>
+        <source>The round was stopped and the board holds part of the firmware: %1 to send it again</source>
+        <translation>Il ciclo è stato fermato e la scheda ha solo parte del firmware: %1 per inviarlo di nuovo</translation>
     </message>
 </context>
 <context>
@@ -89,6 +97,105 @@
         <source>sent</source>
         <translation>inviato</translation>
     </message>
+    <message>
+        <source>rejected</source>
+        <translation>scartata</translation>
+    </message>
+</context>
+<context>
+    <name>RoundRunner</name>
+    <message>
+        <source>slot %1</source>
+        <translation>posto %1</translation>
+    </message>
+    <message>
+        <source>slot %1 (%2)</source>
+        <translation>posto %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 holds a board without a label</source>
+        <translation>%1 ha una scheda senza etichetta</translation>
+    </message>
+    <message>
+        <source>%1 holds board %2</source>
+        <translation>%1 ha la scheda %2</translation>
+    </message>
+    <message>
+        <source>Rescan a board to try it again, or reject it</source>
+        <translation>Scansiona di nuovo una scheda per riprovarla, oppure scartala</translation>
+    </message>
+    <message>
+        <source>Retry a board, or reject it</source>
+        <translation>Riprova una scheda, oppure scartala</translation>
+    </message>
+    <message>
+        <source>Failed and held: %1. %2 (%3); no new board starts before.</source>
+        <translation>Fallite e trattenute: %1. %2 (%3); prima non parte nessuna scheda nuova.</translation>
+    </message>
+    <message>
+        <source>No board to start: scan the boards&apos; labels first, one per slot.</source>
+        <translation>Nessuna scheda da avviare: scansiona prima le etichette delle schede, una per posto.</translation>
+    </message>
+    <message>
+        <source>No failed board is held: nothing to retry.</source>
+        <translation>Nessuna scheda fallita trattenuta: niente da riprovare.</translation>
+    </message>
+    <message>
+        <source>No failed board is held: nothing to reject.</source>
+        <translation>Nessuna scheda fallita trattenuta: niente da scartare.</translation>
+    </message>
+    <message>
+        <source>The rejection of %1&apos;s board could not be put on record, so the slot still holds it: %2</source>
+        <translation>Lo scarto della scheda di %1 non si è potuto registrare, quindi il posto la trattiene ancora: %2</translation>
+    </message>
+    <message>
+        <source>The rejection of %1&apos;s board %2 could not be put on record, so the slot still holds it: %3</source>
+        <translation>Lo scarto della scheda %2 di %1 non si è potuto registrare, quindi il posto la trattiene ancora: %3</translation>
+    </message>
+    <message>
+        <source>The next label goes to %1.</source>
+        <translation>La prossima etichetta va a %1.</translation>
+    </message>
+    <message>
+        <source>There is no slot %1: the station has %2 slots.</source>
+        <translation>Il posto %1 non esiste: la stazione ha %2 posti.</translation>
+    </message>
+    <message>
+        <source>Board %1 is already on %2: the same label twice is refused and goes on no slot.</source>
+        <translation>La scheda %1 è già su %2: la stessa etichetta due volte è rifiutata e non va su nessun posto.</translation>
+    </message>
+    <message>
+        <source>Every slot holds a board: board %1 goes on no slot. Start the round, or pick a slot (#N) first.</source>
+        <translation>Ogni posto ha una scheda: la scheda %1 non va su nessun posto. Avvia il ciclo, o scegli prima un posto (#N).</translation>
+    </message>
+    <message>
+        <source>%1 holds a failed board: retry or reject it first; board %2 goes on no slot.</source>
+        <translation>%1 ha una scheda fallita: riprovala o scartala prima; la scheda %2 non va su nessun posto.</translation>
+    </message>
+    <message>
+        <source>%1 is sending; board %2 goes on no slot.</source>
+        <translation>%1 sta inviando; la scheda %2 non va su nessun posto.</translation>
+    </message>
+    <message>
+        <source>Board %1 is taken off %2.</source>
+        <translation>La scheda %1 è tolta da %2.</translation>
+    </message>
+    <message>
+        <source>No label waits for Start: nothing to take back.</source>
+        <translation>Nessuna etichetta attende Avvia: niente da ritirare.</translation>
+    </message>
+    <message>
+        <source>Board %1 is taken back off %2.</source>
+        <translation>La scheda %1 è ritirata da %2.</translation>
+    </message>
+    <message>
+        <source>%1: the programmer is back, but the slot holds no board: scan one.</source>
+        <translation>%1: il programmatore è tornato, ma il posto non ha una scheda: scansionane una.</translation>
+    </message>
+    <message>
+        <source>The programmers plugged in again on slots that hold no failed board start nothing while failed boards are tried again.</source>
+        <translation>I programmatori ricollegati su posti senza schede fallite non avviano nulla mentre si riprovano le schede fallite.</translation>
+    </message>
 </context>
 <context>
     <name>ScanField</name>
@@ -140,18 +247,6 @@
         <translation>%1 s</translation>
     </message>
     <message>
-        <source>Restart</source>
-        <translation>Riavvia</translation>
-    </message>
-    <message>
-        <source>Restart slot %1</source>
-        <translation>Riavvia il posto %1</translation>
-    </message>
-    <message>
-        <source>Start this slot alone again, on the same board</source>
-        <translation>Riavvia solo questo posto, sulla stessa scheda</translation>
-    </message>
-    <message>
         <source>No round yet</source>
         <translation>Ancora nessun ciclo</translation>
     </message>
@@ -184,12 +279,60 @@
         <translation>fermato al %p %</translation>
     </message>
     <message>
-        <source>%1 sent · %2 failed</source>
-        <translation>inviate %1 · fallite %2</translation>
-    </message>
-    <message>
         <source>value %1</source>
         <translation>valore %1</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Riprova</translation>
+    </message>
+    <message>
+        <source>Retry slot %1</source>
+        <translation>Riprova il posto %1</translation>
+    </message>
+    <message>
+        <source>Try the failed board again on this slot: its next attempt</source>
+        <translation>Riprova la scheda fallita su questo posto: il suo tentativo seguente</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Scarta</translation>
+    </message>
+    <message>
+        <source>Reject the board of slot %1</source>
+        <translation>Scarta la scheda del posto %1</translation>
+    </message>
+    <message>
+        <source>Put the failed board aside: it goes on record as rejected (F8 rejects every held board)</source>
+        <translation>Metti da parte la scheda fallita: è registrata come scartata (F8 scarta ogni scheda trattenuta)</translation>
+    </message>
+    <message>
+        <source>attempt %1</source>
+        <translation>tentativo %1</translation>
+    </message>
+    <message>
+        <source>(attempt %1)</source>
+        <translation>(tentativo %1)</translation>
+    </message>
+    <message>
+        <source>%1 sent · %2 rej.</source>
+        <translation>inviate %1 · scart. %2</translation>
+    </message>
+    <message>
+        <source>%1 boards sent, %2 rejected since start</source>
+        <translation>schede inviate %1, scartate %2 dall&apos;avvio</translation>
+    </message>
+    <message>
+        <source>Rejected: put the board aside</source>
+        <translation>Scartata: metti da parte la scheda</translation>
+    </message>
+    <message>
+        <source>No board</source>
+        <translation>Nessuna scheda</translation>
+    </message>
+    <message>
+        <source>Waiting for Start</source>
+        <translation>In attesa di Avvia</translation>
     </message>
 </context>
 <context>
@@ -285,14 +428,6 @@
         <translation>Inserisci le schede seguenti e premi Avvia.</translation>
     </message>
     <message>
-        <source>Then press Start.</source>
-        <translation>Poi premi Avvia.</translation>
-    </message>
-    <message>
-        <source>Since start: %1 sent, %2 failed</source>
-        <translation>Dall&apos;avvio: inviate %1, fallite %2</translation>
-    </message>
-    <message>
         <source>Next round: no label</source>
         <translation>Prossimo: nessuna etichetta</translation>
     </message>
@@ -341,10 +476,6 @@
         <translation>Un ciclo su ogni posto (Spazio, Invio o F5)</translation>
     </message>
     <message>
-        <source>Space, Return or F5 press Start</source>
-        <translation>Spazio, Invio o F5 premono Avvia</translation>
-    </message>
-    <message>
         <source>Latest downloads in the log</source>
         <translation>Ultimi scaricamenti nel registro</translation>
     </message>
@@ -359,6 +490,50 @@
     <message>
         <source>The station stops: close the window.</source>
         <translation>La stazione si ferma: chiudi la finestra.</translation>
+    </message>
+    <message>
+        <source>Scan each board&apos;s label (it goes to the next slot without a board), then press Start.</source>
+        <translation>Scansiona l&apos;etichetta di ogni scheda (va al prossimo posto senza scheda), poi premi Avvia.</translation>
+    </message>
+    <message>
+        <source>Board %1 on %2.</source>
+        <translation>Scheda %1 su %2.</translation>
+    </message>
+    <message>
+        <source>The board of %1 is rejected.</source>
+        <translation>La scheda di %1 è scartata.</translation>
+    </message>
+    <message>
+        <source>Board %1 of %2 is rejected.</source>
+        <translation>La scheda %1 di %2 è scartata.</translation>
+    </message>
+    <message>
+        <source>A round is running: reject the held boards once it has ended.</source>
+        <translation>Un ciclo è in corso: scarta le schede trattenute quando è finito.</translation>
+    </message>
+    <message>
+        <source>A round is running: Start waits for its end.</source>
+        <translation>Un ciclo è in corso: Avvia attende la sua fine.</translation>
+    </message>
+    <message>
+        <source>Scan the next boards&apos; labels and press Start.</source>
+        <translation>Scansiona le etichette delle schede seguenti e premi Avvia.</translation>
+    </message>
+    <message>
+        <source>Since start: %1 sent, %2 held, %3 rejected; first-pass yield %4</source>
+        <translation>Dall&apos;avvio: %1 inviate, %2 trattenute, %3 scartate; resa al primo passaggio %4</translation>
+    </message>
+    <message>
+        <source>1 board waiting for Start</source>
+        <translation>1 scheda in attesa di Avvia</translation>
+    </message>
+    <message>
+        <source>%1 boards waiting for Start</source>
+        <translation>%1 schede in attesa di Avvia</translation>
+    </message>
+    <message>
+        <source>Space, Return or F5 press Start; F8 rejects the held boards</source>
+        <translation>Spazio, Invio o F5 premono Avvia; F8 scarta le schede trattenute</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,287 @@
+#include "log/ShiftReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+// A board: its attempts on one slot of one run, and whether it was rejected.
+struct Chain {
+  std::vector<ShiftAttempt> attempts;
+  bool rejected = false;
+  std::string rejectedTime;
+};
+
+// Where a slot is: by station, session and slot.
+using SlotKey = std::tuple<std::string, std::string, int>;
+
+// The groups of one table in order of first appearance, by a key whose name
+// is made at the end (a slot's name holds its station only when there are
+// several).
+struct Groups {
+  std::map<std::string, std::size_t> index;
+  std::vector<std::pair<ShiftAttempt, ShiftCounts>> groups;  // an attempt that names it
+
+  ShiftCounts& Of(const std::string& key, const ShiftAttempt& attempt) {
+    const auto [at, added] = index.try_emplace(key, groups.size());
+    if (added) groups.push_back({attempt, {}});
+    return groups[at->second].second;
+  }
+};
+
+std::string SlotKeyText(const ShiftAttempt& attempt) {
+  return attempt.station + '\n' + std::to_string(attempt.slot) + '\n' + attempt.slotName;
+}
+
+std::string ProgrammerName(const ShiftAttempt& attempt) {
+  return attempt.usbSerial.empty() ? "(unknown)" : attempt.usbSerial;
+}
+
+std::string FileName(const ShiftAttempt& attempt) {
+  return attempt.file + "  " + attempt.fileSha256.substr(0, 12);
+}
+
+std::string Disposition(const Chain& chain) {
+  if (chain.rejected) return "rejected";
+  const std::string& result = chain.attempts.back().result;
+  if (result.empty()) return "unfinished";
+  return result == "sent" ? "sent" : "held";
+}
+
+ShiftAttempt AttemptOf(const LogRecord& record) {
+  ShiftAttempt attempt;
+  attempt.downloadId = record.downloadId;
+  attempt.sessionId = record.sessionId;
+  attempt.started = record.time;
+  attempt.time = record.time;
+  attempt.host = record.host;
+  attempt.station = record.station;
+  attempt.slot = record.slot;
+  attempt.slotName = record.slotName;
+  attempt.port = record.port;
+  attempt.usbSerial = record.usbSerial;
+  attempt.round = record.round;
+  attempt.board = record.board;
+  attempt.attempt = record.attempt;
+  attempt.file = record.file;
+  attempt.fileSha256 = record.fileSha256;
+  attempt.unit = record.unit;
+  return attempt;
+}
+
+}  // namespace
+
+double FirstPassYield(std::int64_t firstPass, std::int64_t sent, std::int64_t rejected) {
+  const std::int64_t finished = sent + rejected;
+  return finished == 0 ? -1
+                       : 100.0 * static_cast<double>(firstPass) / static_cast<double>(finished);
+}
+
+std::string YieldText(double percent) {
+  if (percent < 0) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f %%", percent);
+  return text;
+}
+
+const char* FailureCauseName(FailureCause cause) {
+  switch (cause) {
+    case FailureCause::Board:
+      return "board or contact";
+    case FailureCause::Equipment:
+      return "equipment";
+    case FailureCause::Operator:
+      return "operator";
+    case FailureCause::Other:
+      break;
+  }
+  return "other";
+}
+
+FailureCause CauseOf(const std::string& result) {
+  if (result == "write_failed") return FailureCause::Board;
+  if (result == "no_programmer" || result == "port_error") return FailureCause::Equipment;
+  if (result == "interrupted" || result == "refused") return FailureCause::Operator;
+  return FailureCause::Other;
+}
+
+struct ShiftReportBuilder::State {
+  ShiftOptions options;
+  ShiftReport report;
+  std::map<SlotKey, Chain> open;  // the board each slot works on
+  // The slot of each attempt of an open board: by station and download id.
+  std::map<std::pair<std::string, std::string>, SlotKey> attempts;
+  std::set<std::string> stations;
+  Groups slots, programmers, files;
+  std::deque<ShiftAttempt> failures;                  // in log order, the newest last
+  std::map<std::string, std::size_t> labels;          // index into report.boards
+  std::vector<std::vector<ShiftAttempt>> boardSlots;  // an attempt per slot of each label
+
+  std::vector<ShiftCounts*> CountsOf(const ShiftAttempt& attempt) {
+    return {&report.total, &slots.Of(SlotKeyText(attempt), attempt),
+            &programmers.Of(ProgrammerName(attempt), attempt),
+            &files.Of(FileName(attempt), attempt)};
+  }
+
+  // The attempt a start (or an end whose start is not in range) begins: the
+  // next of its slot's board, or the first of a new board, which settles the
+  // slot's board before it.
+  ShiftAttempt& Begin(const LogRecord& record) {
+    const SlotKey slot{record.station, record.sessionId, record.slot};
+    const auto found = open.find(slot);
+    const bool continues = record.attempt > 1 && found != open.end() &&
+                           found->second.attempts.back().board == record.board;
+    if (!continues && found != open.end()) {
+      Settle(found->second);
+      open.erase(found);
+    }
+    Chain& chain = open[slot];
+    chain.attempts.push_back(AttemptOf(record));
+    attempts[{record.station, record.downloadId}] = slot;
+    for (ShiftCounts* counts : CountsOf(chain.attempts.back())) ++counts->attempts;
+    return chain.attempts.back();
+  }
+
+  ShiftAttempt* Find(const LogRecord& record) {
+    const auto at = attempts.find({record.station, record.downloadId});
+    if (at == attempts.end()) return nullptr;
+    Chain& chain = open.at(at->second);
+    for (ShiftAttempt& attempt : chain.attempts) {
+      if (attempt.downloadId == record.downloadId) return &attempt;
+    }
+    return nullptr;
+  }
+
+  void Add(const LogRecord& record) {
+    if (record.event == LogRecord::Event::Other) return;
+    stations.insert(record.station);
+    ShiftAttempt* attempt = Find(record);
+    if (record.event == LogRecord::Event::Rejected) {
+      if (attempt == nullptr) return;
+      Chain& chain = open.at(attempts.at({record.station, record.downloadId}));
+      chain.rejected = true;
+      chain.rejectedTime = record.time;
+      return;
+    }
+    if (record.event == LogRecord::Event::Start) {
+      if (attempt == nullptr) Begin(record);
+      return;
+    }
+    if (attempt == nullptr) attempt = &Begin(record);
+    attempt->time = record.time;
+    attempt->result = record.result;
+    attempt->reason = record.reason;
+    if (attempt->result != "sent") {
+      ++report.failuresByCause[static_cast<std::size_t>(CauseOf(attempt->result))];
+      ++report.failureCount;
+      failures.push_back(*attempt);
+      if (options.listedFailures > 0 && failures.size() > options.listedFailures) {
+        failures.pop_front();
+      }
+    }
+  }
+
+  // A board whose slot went on, or whose records ended: counted where its
+  // last attempt ran, and kept by its label when asked.
+  void Settle(const Chain& chain) {
+    for (const ShiftAttempt& attempt : chain.attempts) {
+      attempts.erase({attempt.station, attempt.downloadId});
+    }
+    const ShiftAttempt& last = chain.attempts.back();
+    const std::string disposition = Disposition(chain);
+    const bool firstPass =
+        chain.attempts.front().attempt == 1 && chain.attempts.front().result == "sent";
+    for (ShiftCounts* counts : CountsOf(last)) {
+      if (disposition == "sent") ++counts->sent;
+      if (disposition == "rejected") ++counts->rejected;
+      if (disposition == "held") ++counts->held;
+      if (disposition == "unfinished") ++counts->unfinished;
+      if (firstPass) ++counts->firstPass;
+    }
+    if (!last.board) {
+      ++report.unlabelledBoards;
+      return;
+    }
+    if (!options.boards) return;
+    const auto [at, added] = labels.try_emplace(*last.board, report.boards.size());
+    if (added) {
+      report.boards.push_back({*last.board, {}, {}, chain.attempts.front().started, {}, {}, {}});
+      boardSlots.emplace_back();
+    }
+    BoardHistory& history = report.boards[at->second];
+    std::vector<ShiftAttempt>& slotsOf = boardSlots[at->second];
+    for (const ShiftAttempt& attempt : chain.attempts) {
+      history.attempts.push_back(attempt);
+      if (attempt.unit) history.unit = attempt.unit;
+      if (std::none_of(slotsOf.begin(), slotsOf.end(), [&](const ShiftAttempt& seen) {
+            return SlotKeyText(seen) == SlotKeyText(attempt);
+          })) {
+        slotsOf.push_back(attempt);
+      }
+    }
+    history.firstTime = std::min(history.firstTime, chain.attempts.front().started);
+    history.lastTime = chain.rejected ? chain.rejectedTime : last.time;
+    history.disposition = disposition;
+  }
+
+  std::string SlotName(const ShiftAttempt& attempt) const {
+    std::string name = stations.size() > 1 ? attempt.station + " " : "";
+    name += "slot " + std::to_string(attempt.slot);
+    if (!attempt.slotName.empty() && attempt.slotName != "slot " + std::to_string(attempt.slot)) {
+      name += " " + attempt.slotName;
+    }
+    return name;
+  }
+
+  ShiftReport Finish() {
+    // The boards still open, in the order they began.
+    std::vector<const Chain*> last;
+    for (const auto& [slot, chain] : open) last.push_back(&chain);
+    std::sort(last.begin(), last.end(), [](const Chain* a, const Chain* b) {
+      return a->attempts.front().started < b->attempts.front().started;
+    });
+    for (const Chain* chain : last) Settle(*chain);
+    open.clear();
+
+    for (const auto& [attempt, counts] : slots.groups) {
+      report.perSlot.push_back({SlotName(attempt), counts});
+    }
+    for (const auto& [attempt, counts] : programmers.groups) {
+      report.perProgrammer.push_back({ProgrammerName(attempt), counts});
+    }
+    for (const auto& [attempt, counts] : files.groups) {
+      report.perFile.push_back({FileName(attempt), counts});
+    }
+    for (std::size_t board = 0; board < report.boards.size(); ++board) {
+      for (const ShiftAttempt& attempt : boardSlots[board]) {
+        report.boards[board].slots.push_back(SlotName(attempt));
+      }
+    }
+    // Boards are settled as their slots go on; they are listed as they began.
+    std::stable_sort(
+        report.boards.begin(), report.boards.end(),
+        [](const BoardHistory& a, const BoardHistory& b) { return a.firstTime < b.firstTime; });
+    report.failures.assign(failures.rbegin(), failures.rend());
+    return std::move(report);
+  }
+};
+
+ShiftReportBuilder::ShiftReportBuilder(ShiftOptions options) : state_(std::make_unique<State>()) {
+  state_->options = options;
+}
+
+ShiftReportBuilder::~ShiftReportBuilder() = default;
+
+void ShiftReportBuilder::Add(const LogRecord& record) { state_->Add(record); }
+
+ShiftReport ShiftReportBuilder::Finish() { return state_->Finish(); }
+
+ShiftReport ReportShift(const std::vector<LogRecord>& records, const ShiftOptions& options) {
+  ShiftReportBuilder builder(options);
+  for (const LogRecord& record : records) builder.Add(record);
+  return builder.Finish();
+}
