@@ -311,10 +311,6 @@
         <translation>tentativo %1</translation>
     </message>
     <message>
-        <source>(attempt %1)</source>
-        <translation>(tentativo %1)</translation>
-    </message>
-    <message>
         <source>%1 sent · %2 rej.</source>
         <translation>inviate %1 · scart. %2</translation>
     </message>
@@ -333,6 +329,10 @@
     <message>
         <source>Waiting for Start</source>
         <translation>In attesa di Avvia</translation>
+    </message>
+    <message>
+        <source>Attempt %1</source>
+        <translation>Tentativo %1</translation>
     </message>
 </context>
 <context>
