@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/WindowCommandLine.h"
+#include "control/Language.h"
 #include "prepare/Generico.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the window's unload sets the exit status
+  UseLanguage({});
   Generico generico;
   if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
     std::cerr << "qz20: " << problem << ".\n";

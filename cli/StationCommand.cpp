@@ -135,7 +135,7 @@ class StationRun {
     listener.boardRejected = [this](int slot, const std::string& board) {
       printer_.BoardRejected(slot, board);
     };
-    listener.said = [this](const std::string& event, const std::string& text) {
+    listener.said = [this](const std::string& event, const std::string& text, const std::string&) {
       printer_.Note(event, text);
     };
     return listener;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything qz20 needs on Debian 12, now and for the later tools:
-# compiler, CMake, Qt 6 (base and serial port), CLI11 (the programs' arguments),
+# compiler, CMake, Qt 6 (base and serial port; its translation tools, lupdate
+# and lrelease, and Qt's own Italian words), CLI11 (the programs' arguments),
 # GoogleTest, Google Benchmark, srecord (srec_cat makes the test fixtures), Xvfb
 # for screenshots, time and python3 for the benchmarks, clang and its runtime
 # for the fuzzer, help2man for the manual pages; for the Debian package, file
@@ -15,6 +16,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   srecord

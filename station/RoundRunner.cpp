@@ -1,5 +1,7 @@
 #include "station/RoundRunner.h"
 
+#include <QCoreApplication>
+#include <QStringList>
 #include <algorithm>
 
 #include "control/ExitStatus.h"
@@ -13,6 +15,14 @@ std::vector<std::string> NamesOf(const std::vector<SlotSetup>& slots) {
   for (const SlotSetup& slot : slots) names.push_back(slot.name);
   return names;
 }
+
+// What the operator is told is made twice from the same words: in English,
+// as machines and the terminal read it (--json, qz20-cli), and in the
+// language the program installed, as the window shows it.
+QString English(const char* english) { return QString::fromUtf8(english); }
+QString Local(const char* english) { return QCoreApplication::translate("RoundRunner", english); }
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -95,25 +105,51 @@ bool RoundRunner::RoundsLeft() const {
 
 bool RoundRunner::TakesRounds() const { return RoundsLeft() && !ending_ && !triggersEnded_; }
 
-void RoundRunner::Say(const std::string& event, const std::string& text) {
-  if (listener_.said) listener_.said(event, text);
+void RoundRunner::Say(const std::string& event, const std::function<QString(Words)>& text) {
+  if (listener_.said) {
+    listener_.said(event, text(English).toStdString(), text(Local).toStdString());
+  }
+}
+
+QString RoundRunner::SlotText(Words words, int slot) const {
+  const std::string& name = Setup(slot).name;
+  if (name == "slot " + std::to_string(slot)) {
+    return words(QT_TRANSLATE_NOOP("RoundRunner", "slot %1")).arg(slot);
+  }
+  return words(QT_TRANSLATE_NOOP("RoundRunner", "slot %1 (%2)")).arg(slot).arg(Q(name));
 }
 
 void RoundRunner::Changed(int slot) {
   if (listener_.boardChanged) listener_.boardChanged(slot);
 }
 
-std::string RoundRunner::HeldText() const {
+std::string RoundRunner::HeldText() const { return HeldText(English).toStdString(); }
+
+std::string RoundRunner::OperatorHeldText() const { return HeldText(Local).toStdString(); }
+
+QString RoundRunner::HeldText(Words words) const {
   if (!boards_.AnyHeld()) return {};
-  return "Failed and held: " + boards_.HeldText() + ". " +
-         (rules_.perSlot ? "Rescan a board to try it again, or reject it"
-                         : "Retry a board, or reject it") +
-         " (" + rules_.rejectCode + "); no new board starts before.";
+  QStringList held;
+  for (const int slot : boards_.InStage(SlotBoards::Stage::Held)) {
+    const std::string& label = boards_.Of(slot).label;
+    held << (label.empty()
+                 ? words(QT_TRANSLATE_NOOP("RoundRunner", "%1 holds a board without a label"))
+                       .arg(SlotText(words, slot))
+                 : words(QT_TRANSLATE_NOOP("RoundRunner", "%1 holds board %2"))
+                       .arg(SlotText(words, slot), Q(label)));
+  }
+  const QString resolve =
+      rules_.perSlot
+          ? words(QT_TRANSLATE_NOOP("RoundRunner", "Rescan a board to try it again, or reject it"))
+          : words(QT_TRANSLATE_NOOP("RoundRunner", "Retry a board, or reject it"));
+  return words(QT_TRANSLATE_NOOP("RoundRunner",
+                                 "Failed and held: %1. %2 (%3); no new board starts before."))
+      .arg(held.join("; "), resolve, Q(rules_.rejectCode));
 }
 
 bool RoundRunner::RefuseWhileHeld() {
   if (!boards_.AnyHeld()) return false;
-  Say("boards_held", HeldText());
+  Say("boards_held", [this](Words words) { return HeldText(words); });
   return true;
 }
 
@@ -138,7 +174,10 @@ bool RoundRunner::Start() {
   if (!rules_.perSlot) return Trigger({});
   if (!RoundRunning() && boards_.InStage(SlotBoards::Stage::Assigned).empty()) {
     if (!RefuseWhileHeld()) {
-      Say("no_board", "No board to start: scan the boards' labels first, one per slot.");
+      Say("no_board", [](Words words) {
+        return words(QT_TRANSLATE_NOOP(
+            "RoundRunner", "No board to start: scan the boards' labels first, one per slot."));
+      });
     }
     return false;
   }
@@ -152,7 +191,9 @@ bool RoundRunner::Retry(const std::vector<int>& slots) {
         held, [&](int slot) { return std::find(slots.begin(), slots.end(), slot) == slots.end(); });
   }
   if (held.empty()) {
-    Say("nothing_held", "No failed board is held: nothing to retry.");
+    Say("nothing_held", [](Words words) {
+      return words(QT_TRANSLATE_NOOP("RoundRunner", "No failed board is held: nothing to retry."));
+    });
     return false;
   }
   return Ask({Asked::Kind::Retry, {}, held});
@@ -161,7 +202,9 @@ bool RoundRunner::Retry(const std::vector<int>& slots) {
 void RoundRunner::Reject(const std::vector<int>& slots) {
   std::vector<int> held = boards_.InStage(SlotBoards::Stage::Held);
   if (held.empty()) {
-    Say("nothing_held", "No failed board is held: nothing to reject.");
+    Say("nothing_held", [](Words words) {
+      return words(QT_TRANSLATE_NOOP("RoundRunner", "No failed board is held: nothing to reject."));
+    });
     return;
   }
   for (const int slot : held) {
@@ -170,9 +213,18 @@ void RoundRunner::Reject(const std::vector<int>& slots) {
     std::string error;
     if (!recorder_.RecordRejected(slot, error)) {
       // Not on record, not rejected: the board stays held, and the operator is told.
-      Say("reject_failed", "The rejection of " + boards_.SlotText(slot) + "'s board " +
-                               (label.empty() ? "" : label + " ") +
-                               "could not be put on record, so the slot still holds it: " + error);
+      Say("reject_failed", [&](Words words) {
+        if (label.empty()) {
+          return words(QT_TRANSLATE_NOOP("RoundRunner",
+                                         "The rejection of %1's board could not be put on record, "
+                                         "so the slot still holds it: %2"))
+              .arg(SlotText(words, slot), Q(error));
+        }
+        return words(QT_TRANSLATE_NOOP("RoundRunner",
+                                       "The rejection of %1's board %2 could not be put on "
+                                       "record, so the slot still holds it: %3"))
+            .arg(SlotText(words, slot), Q(label), Q(error));
+      });
       continue;
     }
     boards_.Rejected(slot);
@@ -193,36 +245,59 @@ void RoundRunner::Scan(const std::string& line) {
     return;
   }
   const SlotBoards::Scan scan = boards_.Take(line);
-  const std::string slot = scan.slot > 0 ? boards_.SlotText(scan.slot) : std::string();
+  const auto slot = [&](Words words) { return SlotText(words, scan.slot); };
   using Kind = SlotBoards::Scan::Kind;
   switch (scan.kind) {
     case Kind::Picked:
-      Say("slot_picked", "The next label goes to " + slot + ".");
+      Say("slot_picked", [&](Words words) {
+        return words(QT_TRANSLATE_NOOP("RoundRunner", "The next label goes to %1."))
+            .arg(slot(words));
+      });
       return;
     case Kind::NoSuchSlot:
-      Say("no_such_slot", "There is no slot " + line.substr(1) + ": the station has " +
-                              std::to_string(SlotCount()) + " slots.");
+      Say("no_such_slot", [&](Words words) {
+        return words(QT_TRANSLATE_NOOP("RoundRunner",
+                                       "There is no slot %1: the station has %2 slots."))
+            .arg(Q(line.substr(1)))
+            .arg(SlotCount());
+      });
       return;
     case Kind::Retry:
       Retry({scan.slot});
       return;
     case Kind::Duplicate:
-      Say("duplicate_label", "Board " + line + " is already on " + slot +
-                                 ": the same label twice is refused and goes on no slot.");
+      Say("duplicate_label", [&](Words words) {
+        return words(QT_TRANSLATE_NOOP(
+                         "RoundRunner",
+                         "Board %1 is already on %2: the same label twice is refused and goes on "
+                         "no slot."))
+            .arg(Q(line), slot(words));
+      });
       return;
     case Kind::NoFreeSlot:
-      Say("no_free_slot", "Every slot holds a board: board " + line +
-                              " goes on no slot. Start the round, or pick a slot (#N) first.");
+      Say("no_free_slot", [&](Words words) {
+        return words(QT_TRANSLATE_NOOP("RoundRunner",
+                                       "Every slot holds a board: board %1 goes on no slot. Start "
+                                       "the round, or pick a slot (#N) first."))
+            .arg(Q(line));
+      });
       return;
     case Kind::SlotBusy:
-      Say("slot_busy", slot +
-                           (boards_.Of(scan.slot).stage == SlotBoards::Stage::Held
-                                ? " holds a failed board: retry or reject it first"
-                                : " is sending") +
-                           "; board " + line + " goes on no slot.");
+      Say("slot_busy", [&](Words words) {
+        return (boards_.Of(scan.slot).stage == SlotBoards::Stage::Held
+                    ? words(QT_TRANSLATE_NOOP("RoundRunner",
+                                              "%1 holds a failed board: retry or reject it first; "
+                                              "board %2 goes on no slot."))
+                    : words(QT_TRANSLATE_NOOP("RoundRunner",
+                                              "%1 is sending; board %2 goes on no slot.")))
+            .arg(slot(words), Q(line));
+      });
       return;
     case Kind::Replaced:
-      Say("board_replaced", "Board " + scan.previous + " is taken off " + slot + ".");
+      Say("board_replaced", [&](Words words) {
+        return words(QT_TRANSLATE_NOOP("RoundRunner", "Board %1 is taken off %2."))
+            .arg(Q(scan.previous), slot(words));
+      });
       [[fallthrough]];
     case Kind::Assigned:
       break;
@@ -235,11 +310,16 @@ void RoundRunner::Scan(const std::string& line) {
 void RoundRunner::TakeBack() {
   const std::optional<std::pair<int, std::string>> taken = boards_.TakeBack();
   if (!taken) {
-    Say("nothing_assigned", "No label waits for Start: nothing to take back.");
+    Say("nothing_assigned", [](Words words) {
+      return words(
+          QT_TRANSLATE_NOOP("RoundRunner", "No label waits for Start: nothing to take back."));
+    });
     return;
   }
-  Say("board_taken_back",
-      "Board " + taken->second + " is taken back off " + boards_.SlotText(taken->first) + ".");
+  Say("board_taken_back", [&](Words words) {
+    return words(QT_TRANSLATE_NOOP("RoundRunner", "Board %1 is taken back off %2."))
+        .arg(Q(taken->second), SlotText(words, taken->first));
+  });
   Changed(taken->first);
 }
 
@@ -288,17 +368,24 @@ std::vector<SlotBoards::Attempt> RoundRunner::AttemptsOf(const Asked& asked) {
     } else if (rules_.perSlot ? stage == Stage::Assigned : stage == Stage::Free) {
       fresh.push_back(slot);
     } else if (rules_.perSlot && stage == Stage::Free) {
-      Say("no_board", boards_.SlotText(slot) +
-                          ": the programmer is back, but the slot holds no board: scan one.");
+      Say("no_board", [&](Words words) {
+        return words(QT_TRANSLATE_NOOP(
+                         "RoundRunner",
+                         "%1: the programmer is back, but the slot holds no board: scan one."))
+            .arg(SlotText(words, slot));
+      });
     }
   }
   std::vector<SlotBoards::Attempt> attempts = boards_.BeginRetry(retried);
   // A round tries boards again or starts new ones, never both: a retry keeps
   // the number of its board's round.
   if (!attempts.empty() && !fresh.empty()) {
-    Say("boards_held",
-        "The programmers plugged in again on slots that hold no failed board "
-        "start nothing while failed boards are tried again.");
+    Say("boards_held", [](Words words) {
+      return words(QT_TRANSLATE_NOOP("RoundRunner",
+                                     "The programmers plugged in again on slots that hold no "
+                                     "failed board start nothing while failed boards are tried "
+                                     "again."));
+    });
   } else if (!fresh.empty() && !RefuseWhileHeld()) {
     for (const int slot : fresh) {
       const std::string label = rules_.perSlot ? boards_.Of(slot).label : std::string();

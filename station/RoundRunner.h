@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -70,8 +71,11 @@ class RoundRunner {
     std::function<void(int slot)> boardChanged;
     // What the operator is told, with a word for machines: a refusal
     // ("boards_held", "duplicate_label", "no_board", "no_free_slot", ...) or
-    // a note ("slot_picked", "board_taken_back").
-    std::function<void(const std::string& event, const std::string& text)> said;
+    // a note ("slot_picked", "board_taken_back"); the text in English, as
+    // machines read it, and in the operator's language.
+    std::function<void(const std::string& event, const std::string& text,
+                       const std::string& operatorText)>
+        said;
   };
   // What a signal does: end the run now (no round runs), once the running
   // round has ended, or stop the round at once (the second signal).
@@ -128,8 +132,10 @@ class RoundRunner {
   const SlotBoards::Board& Board(int slot) const { return boards_.Of(slot); }
   bool PerSlot() const { return rules_.perSlot; }
   bool AnyHeld() const { return boards_.AnyHeld(); }
-  // Which slots hold which failed boards, and what to do.
+  // Which slots hold which failed boards, and what to do: in English, and in
+  // the operator's language.
   std::string HeldText() const;
+  std::string OperatorHeldText() const;
   // 128 + the signal that stopped a round at once; else 6 when a board is not
   // on record, 4 when a slot failed or a round was stopped, 0 otherwise.
   int ExitStatus() const;
@@ -155,7 +161,11 @@ class RoundRunner {
   void StartNextAsked();
   std::vector<SlotBoards::Attempt> AttemptsOf(const Asked& asked);
   bool RefuseWhileHeld();
-  void Say(const std::string& event, const std::string& text);
+  // The same words in English or in the operator's language.
+  using Words = QString (*)(const char* english);
+  void Say(const std::string& event, const std::function<QString(Words)>& text);
+  QString SlotText(Words words, int slot) const;
+  QString HeldText(Words words) const;
   void Changed(int slot);
   void EndRun();
   void TellLogNotice();

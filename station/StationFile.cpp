@@ -34,6 +34,18 @@ std::optional<bool> ParseYesNo(const std::string& value) {
   return std::nullopt;
 }
 
+constexpr int kMostColumns = 16;
+
+std::optional<int> ParseColumns(const std::string& value) {
+  if (value.empty() || value.size() > 2 ||
+      !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    return std::nullopt;
+  }
+  const int columns = std::stoi(value);
+  if (columns < 1 || columns > kMostColumns) return std::nullopt;
+  return columns;
+}
+
 class Parser {
  public:
   Parser(std::string origin) : origin_(std::move(origin)) {
@@ -132,6 +144,17 @@ class Parser {
       const std::optional<bool> strict = ParseYesNo(value);
       if (!strict) return Fail("strict must be yes or no, not '" + value + "'");
       setup_.strict = *strict;
+    } else if (key == "fullscreen") {
+      const std::optional<bool> fullscreen = ParseYesNo(value);
+      if (!fullscreen) return Fail("fullscreen must be yes or no, not '" + value + "'");
+      setup_.fullscreen = *fullscreen;
+    } else if (key == "columns") {
+      const std::optional<int> columns = ParseColumns(value);
+      if (!columns) {
+        return Fail("columns must be a whole number from 1 to " + std::to_string(kMostColumns) +
+                    ", not '" + value + "'");
+      }
+      setup_.columns = *columns;
     } else if (key == "station") {
       setup_.station = value;
     } else if (key == "database") {
@@ -150,7 +173,7 @@ class Parser {
     } else {
       return Fail("unknown key '" + key +
                   "' in [station]; use firmware, sha256, log, strict, station, database, "
-                  "boards, autostart, reject_code");
+                  "boards, autostart, reject_code, fullscreen, columns");
     }
     return true;
   }

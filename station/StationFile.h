@@ -31,6 +31,9 @@ struct StationSetup {
   bool boardsPerSlot = false;
   bool autostart = false;             // per slot: start once every slot holds a board
   std::string rejectCode = "REJECT";  // a scanned line that rejects the held boards
+  // How the station window shows it; the command line's station ignores them.
+  bool fullscreen = false;
+  int columns = 0;  // of the window's grid of tiles; 0: the grid that fills the screen best
 };
 
 struct StationFileRead {
@@ -46,6 +49,8 @@ struct StationFileRead {
 //   sha256   = 3b5d...            (optional: refuse any other file)
 //   log      = /var/log/qz20/line3.jsonl
 //   strict   = yes
+//   fullscreen = yes              (optional: the window fills the screen)
+//   columns  = 4                  (optional: the window's tiles in 4 columns)
 //   station  = line 3             (optional: the host name by default)
 //   database = postgresql://qz20@central/qz20   (optional: the central record)
 //   boards   = per-slot          (optional: per-round, the default, labels a round)

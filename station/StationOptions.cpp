@@ -38,6 +38,7 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
   if (!options.log.empty()) setup.log = options.log;
   if (!options.database.empty()) setup.database = options.database;
   setup.strict = setup.strict || options.strict;
+  setup.fullscreen = setup.fullscreen || options.fullscreen;
   if (!options.boards.empty()) {
     const std::optional<bool> perSlot = ParseBoardsMode(options.boards);
     if (!perSlot) return {std::nullopt, "--boards must be per-round or per-slot"};

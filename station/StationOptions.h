@@ -18,9 +18,10 @@ struct StationOptions {
   int rounds = 0;  // with repeat: stop after this many rounds; 0 for no limit
   bool json = false;
   std::string log;
-  std::string database;  // the central record's address
-  std::string board;     // the label of the first round (per slot: the first board)
-  std::string boards;    // "per-slot" or "per-round"; empty: the station file's, else per-round
+  std::string database;     // the central record's address
+  std::string board;        // the label of the first round (per slot: the first board)
+  std::string boards;       // "per-slot" or "per-round"; empty: the station file's, else per-round
+  bool fullscreen = false;  // the station window fills the screen
 };
 
 struct ResolvedStation {

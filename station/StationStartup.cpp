@@ -1,5 +1,6 @@
 #include "station/StationStartup.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "central/Database.h"
@@ -11,6 +12,12 @@
 #include "serial/WriteRecord.h"
 
 namespace {
+
+// A line for the operator, in the language of the program that says it: the
+// station window installs one, the command line's station none.
+QString Say(const char* english) { return QCoreApplication::translate("StationStartup", english); }
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::vector<SlotSetup> FindProgrammers(std::vector<std::string>& progress) {
   PortTable table = PortTable::FromSystem();
@@ -93,7 +100,10 @@ StationStartup PrepareStation(const StationOptions& options) {
 
   startup.slots = setup.slotSetups;
   if (startup.slots.empty()) {
-    startup.progress.push_back("Looking for programmers on the ports of the table:");
+    startup.progress.push_back(
+        Say(QT_TRANSLATE_NOOP("StationStartup",
+                              "Looking for programmers on the ports of the table:"))
+            .toStdString());
     startup.slots = FindProgrammers(startup.progress);
     if (startup.slots.empty()) {
       return refuse(Refusal::NoSlot, "no programmer answered on any port of the table");
@@ -124,11 +134,12 @@ int ExitStatusOf(StationStartup::Refusal refusal) {
 
 std::vector<std::string> StartupSummary(const StationStartup& startup) {
   std::vector<std::string> lines;
-  for (const std::string& warning : startup.firmware->warnings) {
-    lines.push_back("Warning: " + warning);
-  }
-  lines.push_back("Firmware " + startup.firmware->path + ", SHA-256 " + startup.firmware->sha256 +
-                  "; log " + startup.log->Path());
+  const std::string warning = Say(QT_TRANSLATE_NOOP("StationStartup", "Warning:")).toStdString();
+  for (const std::string& said : startup.firmware->warnings) lines.push_back(warning + " " + said);
+  lines.push_back(
+      Say(QT_TRANSLATE_NOOP("StationStartup", "Firmware %1, SHA-256 %2; log %3"))
+          .arg(Q(startup.firmware->path), Q(startup.firmware->sha256), Q(startup.log->Path()))
+          .toStdString());
   if (startup.units) {
     const UnitSetup& unit = startup.units->Setup();
     char address[24];
@@ -145,7 +156,7 @@ std::vector<std::string> StartupSummary(const StationStartup& startup) {
                     startup.units->LedgerPath());
   }
   if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
-    lines.push_back("Warning: " + problem + ".");
+    lines.push_back(warning + " " + problem + ".");
   }
   return lines;
 }

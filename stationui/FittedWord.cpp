@@ -44,7 +44,7 @@ QFont FittedWord::FittedFont() const {
 
 QSize FittedWord::sizeHint() const { return {kSmallestPixels * 8, kSmallestPixels * 4}; }
 
-QSize FittedWord::minimumSizeHint() const { return {kSmallestPixels * 4, kSmallestPixels * 2}; }
+QSize FittedWord::minimumSizeHint() const { return {kSmallestPixels * 4, kSmallestPixels * 3 / 2}; }
 
 void FittedWord::paintEvent(QPaintEvent*) {
   QPainter painter(this);

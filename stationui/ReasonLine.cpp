@@ -1,5 +1,6 @@
 #include "stationui/ReasonLine.h"
 
+#include <QCoreApplication>
 #include <cctype>
 #include <utility>
 
@@ -44,16 +45,18 @@ bool StartsWithWords(const std::string& text, const std::string& words) {
 
 std::string ResultHeading(const std::string& result) {
   constexpr std::pair<DownloadResult, const char*> kHeadings[] = {
-      {DownloadResult::Sent, "Sent"},
-      {DownloadResult::WriteFailed, "Write failed"},
-      {DownloadResult::NoProgrammer, "No programmer"},
-      {DownloadResult::PortError, "Port error"},
-      {DownloadResult::Refused, "Refused"},
-      {DownloadResult::Interrupted, "Stopped"},
-      {DownloadResult::NotRecorded, "Not on record"},
+      {DownloadResult::Sent, QT_TRANSLATE_NOOP("ReasonLine", "Sent")},
+      {DownloadResult::WriteFailed, QT_TRANSLATE_NOOP("ReasonLine", "Write failed")},
+      {DownloadResult::NoProgrammer, QT_TRANSLATE_NOOP("ReasonLine", "No programmer")},
+      {DownloadResult::PortError, QT_TRANSLATE_NOOP("ReasonLine", "Port error")},
+      {DownloadResult::Refused, QT_TRANSLATE_NOOP("ReasonLine", "Refused")},
+      {DownloadResult::Interrupted, QT_TRANSLATE_NOOP("ReasonLine", "Stopped")},
+      {DownloadResult::NotRecorded, QT_TRANSLATE_NOOP("ReasonLine", "Not on record")},
   };
   for (const auto& [word, heading] : kHeadings) {
-    if (result == ResultWord(word)) return heading;
+    if (result == ResultWord(word)) {
+      return QCoreApplication::translate("ReasonLine", heading).toStdString();
+    }
   }
   return result;
 }
@@ -64,8 +67,12 @@ std::string ReasonLine(const std::string& result, const std::string& reason,
   std::string sentence = FirstSentence(reason, port);
   if (result == ResultWord(DownloadResult::WriteFailed)) {
     std::string line = heading;
-    if (writes >= 0)
-      line += " after " + std::to_string(writes) + (writes == 1 ? " write" : " writes");
+    if (writes >= 0) {
+      line += " " + (writes == 1
+                         ? QCoreApplication::translate("ReasonLine", "after 1 write")
+                         : QCoreApplication::translate("ReasonLine", "after %1 writes").arg(writes))
+                        .toStdString();
+    }
     const std::string words = SystemWords(sentence);
     if (!words.empty()) return line + ": " + words;
     return sentence.empty() ? line : line + ": " + sentence;

@@ -1,5 +1,6 @@
 #include "stationui/RecentDownloads.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <fstream>
@@ -72,10 +73,23 @@ std::string DescribeRecentDownload(const LogRecord& record) {
   std::string line =
       time.isValid() ? time.toLocalTime().toString("HH:mm:ss").toStdString() : record.time;
   line +=
-      "  " + (record.slotName.empty() ? "slot " + std::to_string(record.slot) : record.slotName);
-  if (record.board) line += "  board " + *record.board;
-  if (record.event == LogRecord::Event::Start) return line + "  started";
-  if (record.event == LogRecord::Event::Rejected) return line + "  rejected";
-  if (record.result == ResultWord(DownloadResult::Sent)) return line + "  sent";
+      "  " + (record.slotName.empty() ? QCoreApplication::translate("RecentDownloads", "slot %1")
+                                            .arg(record.slot)
+                                            .toStdString()
+                                      : record.slotName);
+  if (record.board) {
+    line += "  " + QCoreApplication::translate("RecentDownloads", "board %1")
+                       .arg(QString::fromStdString(*record.board))
+                       .toStdString();
+  }
+  if (record.event == LogRecord::Event::Start) {
+    return line + "  " + QCoreApplication::translate("RecentDownloads", "started").toStdString();
+  }
+  if (record.event == LogRecord::Event::Rejected) {
+    return line + "  " + QCoreApplication::translate("RecentDownloads", "rejected").toStdString();
+  }
+  if (record.result == ResultWord(DownloadResult::Sent)) {
+    return line + "  " + QCoreApplication::translate("RecentDownloads", "sent").toStdString();
+  }
   return line + "  " + ReasonLine(record.result, record.reason, record.port);
 }

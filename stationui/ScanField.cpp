@@ -4,8 +4,8 @@
 
 ScanField::ScanField(QWidget* parent) : QLineEdit(parent) {
   setObjectName("scanField");
-  setPlaceholderText("Scan a board label");
-  setAccessibleName("Board label");
+  setPlaceholderText(tr("Scan a board label"));
+  setAccessibleName(tr("Board label"));
   setClearButtonEnabled(false);
 }
 

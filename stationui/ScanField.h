@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <functional>
 
@@ -8,6 +9,8 @@
 // on an empty field presses Start too, as a foot switch that sends Space
 // expects, while inside a label it is part of the label. Escape empties it.
 class ScanField : public QLineEdit {
+  Q_DECLARE_TR_FUNCTIONS(ScanField)
+
  public:
   explicit ScanField(QWidget* parent = nullptr);
 

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <filesystem>
 #include <iostream>
 
 #include "control/ExitStatus.h"
 #include "control/InterruptWatch.h"
+#include "control/Language.h"
 #include "station/SerialSlotPort.h"
 #include "station/StationStartup.h"
 #include "stationui/StationWindow.h"
@@ -20,12 +22,17 @@ static void InitResources() { Q_INIT_RESOURCE(stationui); }
 
 namespace {
 
-// Started without a firmware or a station file (from the desktop menu): the
-// operator picks one of the two; a .mot file is the firmware.
+class StationLaunch {
+  Q_DECLARE_TR_FUNCTIONS(StationLaunch)
+};
+
+// Started without a firmware or a station file (from the desktop menu) on a
+// station without the line's station file: the operator picks one of the
+// two; a .mot file is the firmware.
 bool ChooseStationFile(StationOptions& options) {
-  const QString chosen =
-      QFileDialog::getOpenFileName(nullptr, "qz20 station: choose the station file or the firmware",
-                                   QString(), "Station files and firmware (*);;Firmware (*.mot)");
+  const QString chosen = QFileDialog::getOpenFileName(
+      nullptr, StationLaunch::tr("qz20 station: choose the station file or the firmware"),
+      QString(), StationLaunch::tr("Station files and firmware (*);;Firmware (*.mot)"));
   if (chosen.isEmpty()) return false;
   (chosen.endsWith(".mot", Qt::CaseInsensitive) ? options.firmware : options.config) =
       chosen.toStdString();
@@ -48,6 +55,7 @@ int RunStationWindow(int argc, char** argv) {
   int qtArgc = 1;  // the options are ours; Qt's come from its environment variables
   QApplication application(qtArgc, argv);
   InitResources();
+  UseLanguage(command.language);
   QApplication::setWindowIcon(QIcon(":/stationui/qz20-station.png"));
 
   // Until the window shows, a signal ends the program, from inside the file
@@ -63,18 +71,27 @@ int RunStationWindow(int argc, char** argv) {
     QCoreApplication::exit(kExitSignalBase + signal);
   });
 
+  // The line's own station file, where it has one, locks it to its job.
+  if (options.firmware.empty() && options.config.empty() &&
+      std::filesystem::exists(LineStationFile())) {
+    options.config = LineStationFile();
+  }
   if (options.firmware.empty() && options.config.empty() && !ChooseStationFile(options)) {
     if (signalled != 0) return kExitSignalBase + signalled;
-    std::cerr << "qz20-station: no station file and no firmware was given; nothing was sent.\n";
+    std::cerr << StationLaunch::tr(
+                     "qz20-station: no station file and no firmware was given; nothing was sent.")
+                     .toStdString()
+              << '\n';
     return kExitUsage;
   }
   StationStartup startup = PrepareStation(options);
   for (const std::string& line : startup.progress) std::cerr << line << '\n';
   if (startup.refusal != StationStartup::Refusal::None) {
-    std::cerr << "qz20-station: " << startup.error << "\nNothing was sent.\n";
-    QMessageBox box(QMessageBox::Critical, "qz20 station", "The station cannot start.",
-                    QMessageBox::Ok);
-    box.setInformativeText(QString::fromStdString(startup.error) + "\n\nNothing was sent.");
+    const QString nothingSent = StationLaunch::tr("Nothing was sent.");
+    std::cerr << "qz20-station: " << startup.error << '\n' << nothingSent.toStdString() << '\n';
+    QMessageBox box(QMessageBox::Critical, StationLaunch::tr("qz20 station"),
+                    StationLaunch::tr("The station cannot start."), QMessageBox::Ok);
+    box.setInformativeText(QString::fromStdString(startup.error) + "\n\n" + nothingSent);
     box.exec();
     return signalled != 0 ? kExitSignalBase + signalled : ExitStatusOf(startup.refusal);
   }
@@ -98,7 +115,7 @@ int RunStationWindow(int argc, char** argv) {
   StationWindow window(std::move(startup), options, MakeSerialSlotPort);
   shown = &window;
   showing = &window;
-  window.showMaximized();
+  window.ShowOnScreen();
   QApplication::exec();
   if (central) {
     const CentralUploader::Status last = central->Finish(kLastUploadBound);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "stationui/ScanField.h"
 #include "stationui/SlotTile.h"
 #include "stationui/StopRoundQuestion.h"
+#include "stationui/TileGrid.h"
 
 namespace {
 
@@ -60,17 +62,18 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
       idealMilliseconds_(IdealMilliseconds(*firmware_)),
       parkedBoard_(options.board) {
   setObjectName("stationWindow");
-  setWindowTitle("qz20 station · " + Q(std::filesystem::path(firmware_->path).filename().string()));
+  setWindowTitle(
+      tr("qz20 station · %1").arg(Q(std::filesystem::path(firmware_->path).filename().string())));
   if (options_.json) {
     printer_ = std::make_unique<StationPrinter>(StationPrinter::Mode::Json, slotSetups_, std::cout,
                                                 std::cerr);
   }
 
   auto* body = new QHBoxLayout;
-  body->addWidget(BuildTiles(), 3);
-  body->addWidget(BuildSidePanel(), 1);
+  body->addWidget(BuildTiles(), 1);
+  body->addWidget(BuildSidePanel());
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(8, 6, 8, 8);
+  outer->setContentsMargins(ScreenPixels(8), ScreenPixels(6), ScreenPixels(8), ScreenPixels(8));
   outer->addWidget(BuildFirmwareBar());
   outer->addLayout(body, 1);
 
@@ -103,15 +106,28 @@ StationWindow::StationWindow(StationStartup startup, const StationOptions& optio
   ShowNextLabel();
   ShowRecentDownloads();
   SetControlsForRound(false);
-  status_->setText(setup_.boardsPerSlot
-                       ? "Scan each board's label (it goes to the next slot without a board), "
-                         "then press Start."
-                       : "Put the boards in and press Start.");
+  SetStatus(setup_.boardsPerSlot
+                ? tr("Scan each board's label (it goes to the next slot without a board), then "
+                     "press Start.")
+                : tr("Put the boards in and press Start."),
+            false);
   scan_->setFocus();
   if (setup_.boardsPerSlot && !parkedBoard_.empty()) {
     // --board: the first board, as if scanned.
     const std::string first = std::exchange(parkedBoard_, {});
     runner_->Scan(first);
+  }
+}
+
+void StationWindow::ShowOnScreen() {
+  // The whole screen even where no window manager would carry out the
+  // request, as on a line's kiosk.
+  if (setup_.fullscreen) {
+    setGeometry(screen()->geometry());
+    showFullScreen();
+  } else {
+    setGeometry(screen()->availableGeometry());
+    showMaximized();
   }
 }
 
@@ -138,68 +154,45 @@ RoundRunner::Listener StationWindow::Listener() {
   };
   listener.unitsRanOut = [this](const std::string& reason) {
     if (printer_) printer_->Note("units_ran_out", reason);
-    std::cerr << "qz20-station: " << reason << "; the station stops.\n";
+    std::cerr << "qz20-station: " << reason << "; " << tr("the station stops.").toStdString()
+              << '\n';
     SetControlsForRound(false);
-    status_->setText(Q(reason) + ". The station stops: close the window.");
+    SetStatus(Q(reason) + ". " + tr("The station stops: close the window."), true);
   };
   listener.boardAssigned = [this](int slot, const std::string& board) {
     slots_.at(static_cast<std::size_t>(slot - 1)).rejected = false;
-    Say("Board " + board + " on " + runner_->Setup(slot).name + ".");
+    SetStatus(tr("Board %1 on %2.").arg(Q(board), Q(runner_->Setup(slot).name)), false);
     if (printer_) printer_->BoardAssigned(slot, board);
   };
   listener.boardRejected = [this](int slot, const std::string& board) {
     slots_.at(static_cast<std::size_t>(slot - 1)).rejected = true;
-    Say((board.empty() ? "The board" : "Board " + board) + " of " + runner_->Setup(slot).name +
-        " is rejected.");
+    const QString name = Q(runner_->Setup(slot).name);
+    SetStatus(board.empty() ? tr("The board of %1 is rejected.").arg(name)
+                            : tr("Board %1 of %2 is rejected.").arg(Q(board), name),
+              false);
     ShowTotals();
     recentRefresh_.start();
     if (printer_) printer_->BoardRejected(slot, board);
   };
   listener.boardChanged = [this](int slot) { ShowBoard(slot); };
-  listener.said = [this](const std::string& event, const std::string& text) {
-    Say(text);
+  listener.said = [this](const std::string& event, const std::string& text,
+                         const std::string& operatorText) {
+    SetStatus(Q(operatorText), runner_->AnyHeld());
     if (printer_) printer_->Note(event, text);
   };
   return listener;
 }
 
-void StationWindow::Say(const std::string& text) { status_->setText(Q(text)); }
-
 void StationWindow::ShowBoard(int slot) {
-  using Stage = SlotBoards::Stage;
-  const SlotBoards::Board& board = runner_->Board(slot);
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
-  const QString label = board.label.empty() ? QString() : Q(board.label);
-  const QString attempt =
-      board.attempt > 1 ? ", attempt " + QString::number(board.attempt) : QString();
-  QString line;
-  switch (board.stage) {
-    case Stage::Free:
-      // A board sent leaves its slot: the reason line says so, with its label.
-      line = view.rejected ? (label.isEmpty() ? "Board without a label" : "Board " + label) +
-                                 " · rejected" + attempt
-                           : "No board";
-      break;
-    case Stage::Assigned:
-      line = "Board " + label + " · waiting for Start";
-      break;
-    case Stage::Running:
-      line = label.isEmpty() ? "No board" : "Board " + label + attempt;
-      break;
-    case Stage::Held:
-      line = (label.isEmpty() ? "Board without a label" : "Board " + label) + " · held" + attempt;
-      break;
-  }
-  const QString advice = setup_.boardsPerSlot ? "Rescan the board to try again, or reject it"
-                                              : "Retry the board, or reject it";
-  view.tile->ShowBoard(line, board.stage == Stage::Assigned, board.stage == Stage::Held, advice);
+  view.tile->ShowBoard(runner_->Board(slot), view.rejected);
   view.tile->SetRestartUsable(!runner_->RoundRunning() && runner_->TakesRounds());
   ShowNextLabel();
 }
 
 void StationWindow::RejectHeld() {
   if (runner_->RoundRunning()) {
-    Say("A round is running: reject the held boards once it has ended.");
+    SetStatus(tr("A round is running: reject the held boards once it has ended."), false);
     return;
   }
   runner_->Reject();
@@ -213,7 +206,7 @@ void StationWindow::PressStart() {
     if (!scanned.empty()) {
       runner_->Scan(scanned);
     } else if (runner_->RoundRunning()) {
-      Say("A round is running: Start waits for its end.");
+      SetStatus(tr("A round is running: Start waits for its end."), false);
     } else {
       runner_->Start();
     }
@@ -251,9 +244,11 @@ void StationWindow::OnRoundStarted(int round, const std::vector<int>& slots,
     view.tile->StartRound(round, runner_->Board(slot).label);
   }
   SetControlsForRound(true);
-  status_->setText("Round " + QString::number(round) + " running on " +
-                   QString::number(slots.size()) + (slots.size() == 1 ? " slot" : " slots") +
-                   (board.empty() ? "" : ", board " + Q(board)) + ".");
+  QString running = slots.size() == 1
+                        ? tr("Round %1 running on one slot.").arg(round)
+                        : tr("Round %1 running on %2 slots.").arg(round).arg(slots.size());
+  if (!board.empty()) running += " " + tr("Board %1.").arg(Q(board));
+  SetStatus(running, false);
   if (printer_) printer_->RoundStarted(round, slots, board);
 }
 
@@ -297,10 +292,14 @@ void StationWindow::OnSlotEnded(int slot, const SlotOutcome& outcome) {
   SlotView& view = slots_.at(static_cast<std::size_t>(slot - 1));
   ShowProgressIfDue(view);  // where it ended, for the outcome to show
   if (!outcome.OnRecord()) {
-    std::cerr << "Not on record: " << DescribeUnrecorded(Tally().NotOnRecord().back()) << '\n';
+    std::cerr << tr("Not on record: %1")
+                     .arg(Q(DescribeUnrecorded(Tally().NotOnRecord().back())))
+                     .toStdString()
+              << '\n';
   }
   view.tile->ShowOutcome(outcome);
   view.tile->SetRestartUsable(false);
+  if (stopQuestion_ != nullptr) stopQuestion_->SetSlotsWorking(SlotsWorking());
   ShowTotals();
   recentRefresh_.start();
   if (printer_) printer_->SlotEnded(slot, outcome);
@@ -310,31 +309,59 @@ void StationWindow::OnRoundEnded(int round, const std::vector<SlotOutcome>& outc
   if (printer_) printer_->RoundEnded(round, outcomes);
   SetControlsForRound(false);
   ShowRecentDownloads();
+  // Nothing is left to stop: a question asked during the round goes.
+  if (stopQuestion_ != nullptr) stopQuestion_->RoundEnded();
 
-  QString text = "Round " + QString::number(round) + " over";
-  if (const std::size_t unrecorded = Tally().NotOnRecord().size(); unrecorded > 0) {
-    text += " (" + QString::number(unrecorded) + (unrecorded == 1 ? " board is" : " boards are") +
-            " not on record: the log failed)";
+  int failed = 0;
+  for (const SlotOutcome& outcome : outcomes) failed += outcome.Sent() ? 0 : 1;
+  // Never "fine" while a tile says FAILED.
+  QString text = failed == 0 ? tr("Round %1 over: every board sent.").arg(round)
+                 : failed == 1
+                     ? tr("Round %1 over: 1 of %2 boards FAILED; its red tile says what to do.")
+                           .arg(round)
+                           .arg(outcomes.size())
+                     : tr("Round %1 over: %2 of %3 boards FAILED; each red tile says what to do.")
+                           .arg(round)
+                           .arg(failed)
+                           .arg(outcomes.size());
+  const std::size_t unrecorded = Tally().NotOnRecord().size();
+  if (unrecorded > 0) {
+    text += " " + tr("Boards not on record, the log failed: %1.").arg(unrecorded);
   }
+  const bool trouble = failed > 0 || unrecorded > 0 || runner_->AnyHeld();
   if (runner_->Ending() || closing_) {
-    status_->setText(text + "; closing.");
+    SetStatus(text + " " + tr("Closing."), trouble);
     close();
     return;
   }
   if (!runner_->TakesRounds()) {
-    status_->setText(text + ". " + QString::number(options_.rounds) +
-                     (options_.rounds == 1 ? " round" : " rounds") +
-                     " done, as asked: close the window.");
+    SetStatus(text + " " + tr("Rounds done, as asked: %1. Close the window.").arg(options_.rounds),
+              trouble);
     return;
   }
   // The programmers plugged in again during the round start theirs next.
   if (runner_->AnyHeld()) {
-    status_->setText(text + ". " + Q(runner_->HeldText()));
+    SetStatus(text + " " + Q(runner_->OperatorHeldText()), true);
   } else if (!runner_->RoundRunning()) {
-    status_->setText(text + (setup_.boardsPerSlot
-                                 ? ". Scan the next boards' labels and press Start."
-                                 : ". Put in the next boards and press Start."));
+    SetStatus(text + " " +
+                  (setup_.boardsPerSlot ? tr("Scan the next boards' labels and press Start.")
+                                        : tr("Put in the next boards and press Start.")),
+              trouble);
   }
+}
+
+void StationWindow::SetStatus(const QString& text, bool trouble) {
+  status_->setText(text);
+  QPalette colours = status_->palette();
+  colours.setColor(QPalette::WindowText,
+                   trouble ? QColor(160, 0, 0) : palette().color(QPalette::WindowText));
+  status_->setPalette(colours);
+}
+
+int StationWindow::SlotsWorking() const {
+  int working = 0;
+  for (const SlotView& view : slots_) working += view.tile->Working() ? 1 : 0;
+  return working;
 }
 
 void StationWindow::ShowTotals() {
@@ -343,23 +370,25 @@ void StationWindow::ShowTotals() {
     const RunTally::SlotTotals& slot = Tally().Slots().at(index);
     slots_[index].tile->SetCounts(slot.sent, slot.rejected);
   }
-  totals_->setText("Since start: " + QString::number(total.sent) + " sent, " +
-                   QString::number(total.held) + " held, " + QString::number(total.rejected) +
-                   " rejected; first-pass yield " + Q(YieldText(total.FirstPassYield())));
+  totals_->setText(tr("Since start: %1 sent, %2 held, %3 rejected; first-pass yield %4")
+                       .arg(total.sent)
+                       .arg(total.held)
+                       .arg(total.rejected)
+                       .arg(Q(YieldText(total.FirstPassYield()))));
 }
 
 void StationWindow::ShowNextLabel() {
   if (!setup_.boardsPerSlot) {
-    nextLabel_->SetText(parkedBoard_.empty() ? "Next round: no label"
-                                             : "Next round: board " + Q(parkedBoard_));
+    nextLabel_->SetText(parkedBoard_.empty() ? tr("Next round: no label")
+                                             : tr("Next round: board %1").arg(Q(parkedBoard_)));
     return;
   }
   int waiting = 0;
   for (int slot = 1; slot <= runner_->SlotCount(); ++slot) {
     waiting += runner_->Board(slot).stage == SlotBoards::Stage::Assigned ? 1 : 0;
   }
-  nextLabel_->SetText(QString::number(waiting) + (waiting == 1 ? " board" : " boards") +
-                      " waiting for Start");
+  nextLabel_->SetText(waiting == 1 ? tr("1 board waiting for Start")
+                                   : tr("%1 boards waiting for Start").arg(waiting));
 }
 
 void StationWindow::ShowRecentDownloads() {
@@ -407,8 +436,8 @@ void StationWindow::Interrupt(int signal) {
       break;
     case RoundRunner::SignalEffect::EndAfterRound:
       SetControlsForRound(true);
-      status_->setText(
-          "Closing once this round has ended; the same signal again stops it at once.");
+      SetStatus(tr("Closing once this round has ended; the same signal again stops it at once."),
+                false);
       break;
     case RoundRunner::SignalEffect::StopNow:
       break;
@@ -425,9 +454,13 @@ void StationWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  int working = 0;
-  for (const SlotView& view : slots_) working += view.tile->Working() ? 1 : 0;
-  if (!AskToStopRound(this, working)) {
+  StopRoundQuestion question(this, SlotsWorking());
+  stopQuestion_ = &question;
+  const bool stop = question.Ask();
+  stopQuestion_ = nullptr;
+  // A round that ended while the question was asked has nothing left to
+  // stop, and the window stays: closing it is asked again.
+  if (!stop || !runner_->RoundRunning()) {
     event->ignore();
     activateWindow();
     scan_->setFocus();

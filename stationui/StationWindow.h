@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -19,14 +20,20 @@ class QPushButton;
 class ScanField;
 class SlotTile;
 class StationPrinter;
+class StopRoundQuestion;
+class TileGrid;
 
 // The production line's screen over the station engine: a tile per slot, the
 // firmware at the top (shown, never chosen here: the station file decides),
 // the counters since start, the latest downloads of the log, one Start button
 // and the scan field that labels a round. Space, Return and F5 press Start;
 // the scan field has the focus whenever no box is open, and nothing that can
-// take the focus stops a round. Closing while a round runs asks first.
+// take the focus stops a round. Closing while a round runs asks first. With
+// an expected SHA-256 the header shows a lock: nothing in the window changes
+// the firmware, the slots or the log.
 class StationWindow : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(StationWindow)
+
  public:
   // `startup` is a station that PrepareStation accepted; `ports` makes each
   // slot's port at the start of its rounds.
@@ -55,12 +62,19 @@ class StationWindow : public QWidget {
   const RunTally& Tally() const { return runner_->Tally(); }
   bool RoundRunning() const { return runner_->RoundRunning(); }
 
+  // Full screen when the station file or --fullscreen asks, else maximised.
+  void ShowOnScreen();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  int ScreenPixels(int pixels) const;
   QWidget* BuildFirmwareBar();
+  // What the header says of the firmware's check: a lock, or plainly that
+  // any file is sent.
+  QWidget* BuildLockLine(QWidget* parent);
   QWidget* BuildTiles();
   QWidget* BuildSidePanel();
   RoundRunner::Listener Listener();
@@ -74,12 +88,14 @@ class StationWindow : public QWidget {
   void ShowTotals();
   void ShowNextLabel();
   void ShowBoard(int slot);
-  void Say(const std::string& text);
   void ShowRecentDownloads();
   // Says, in the window and on the console, that the log begins again at its
   // path.
   void ShowLogNotice(const std::string& notice);
   void SetControlsForRound(bool running);
+  // The status line; in red when a board failed or went unrecorded.
+  void SetStatus(const QString& text, bool trouble);
+  int SlotsWorking() const;
 
   using Clock = std::chrono::steady_clock;
   struct SlotView {
@@ -101,6 +117,8 @@ class StationWindow : public QWidget {
   std::unique_ptr<StationPrinter> printer_;  // with --json
 
   std::vector<SlotView> slots_;
+  TileGrid* grid_ = nullptr;
+  StopRoundQuestion* stopQuestion_ = nullptr;  // while it asks
   ScanField* scan_ = nullptr;
   ElidedLabel* nextLabel_ = nullptr;
   QPushButton* start_ = nullptr;

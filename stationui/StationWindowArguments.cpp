@@ -1,7 +1,10 @@
 #include "stationui/StationWindowArguments.h"
 
+#include <cstdlib>
+
 #include "control/ArgumentFormat.h"
 #include "control/ExitStatus.h"
+#include "control/Language.h"
 #include "station/StationArguments.h"
 
 namespace {
@@ -30,9 +33,14 @@ constexpr const char* kFooter =
     "  64   wrong usage\n"
     "  130  a round stopped at once by a second Ctrl-C (SIGINT); 143 by SIGTERM\n"
     "\n"
+    "Without FILE.mot and --config it uses the line's station file, " QZ20_STATION_FILE
+    ", when it\n"
+    "exists (QZ20_STATION_FILE=FILE names another); only else does it ask for one.\n"
+    "\n"
     "Environment: QZ20_PORTS=DEV1:DEV2:... sets the port table; QZ20_LOG the log;\n"
     "QZ20_WRITE_RECORD=FILE appends each write's entry into and return from write()\n"
-    "(JSON lines), the proof of the line's pace.\n";
+    "(JSON lines), the proof of the line's pace. LANG (or LC_ALL, LC_MESSAGES)\n"
+    "chooses the language of the window: it_IT.UTF-8 gives Italian.\n";
 
 }  // namespace
 
@@ -51,6 +59,12 @@ StationWindowCommand ReadStationWindowArguments(const std::vector<std::string>& 
   app.get_option("--rounds")->description("offer Start for N rounds, then no more");
   app.get_option("--json")->description("also print one JSON object per event on standard output");
   app.get_option("--board")->description("the label of the first round");
+  app.add_flag("--fullscreen", command.options.fullscreen,
+               "fill the screen (as fullscreen = yes in the station file)");
+  app.add_option("--language", command.language,
+                 "the window's language, it or en (else the system's locale)")
+      ->type_name("LANG")
+      ->check(CLI::IsMember({kLanguages[0], kLanguages[1]}));
   app.footer(kFooter);
 
   if (const std::optional<ParseStop> stop = ParseArguments(app, kProgram, arguments)) {
@@ -60,4 +74,9 @@ StationWindowCommand ReadStationWindowArguments(const std::vector<std::string>& 
     command.err = stop->err;
   }
   return command;
+}
+
+std::string LineStationFile() {
+  const char* chosen = std::getenv("QZ20_STATION_FILE");
+  return chosen != nullptr && *chosen != '\0' ? chosen : QZ20_STATION_FILE;
 }

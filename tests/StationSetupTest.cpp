@@ -25,6 +25,8 @@ TEST(StationFile, ReadsTheStationAndItsSlotsInOrder) {
           "\n"
           "log = /var/log/qz20/line3.jsonl\n"
           "strict = yes\n"
+          "fullscreen = yes\n"
+          "columns = 4\n"
           "station = line 3\n"
           "database = service=central\n"
           "\n"
@@ -41,6 +43,8 @@ TEST(StationFile, ReadsTheStationAndItsSlotsInOrder) {
   EXPECT_EQ(setup.expectedSha256, std::string(64, 'a'));
   EXPECT_EQ(setup.log, "/var/log/qz20/line3.jsonl");
   EXPECT_TRUE(setup.strict);
+  EXPECT_TRUE(setup.fullscreen);
+  EXPECT_EQ(setup.columns, 4);
   EXPECT_EQ(setup.station, "line 3");
   EXPECT_EQ(setup.database, "service=central");
   ASSERT_EQ(setup.slotSetups.size(), 2u);
@@ -70,6 +74,10 @@ TEST(StationFile, RefusesWhatItDoesNotUnderstandWithItsLine) {
       {"[slot]\nname = A\n", "f.ini, line 1: the slot has no port"},
       {"[station]\nsha256 = abc\n", "f.ini, line 2: sha256 must be 64 hexadecimal digits"},
       {"[station]\nstrict = maybe\n", "f.ini, line 2: strict must be yes or no"},
+      {"[station]\nfullscreen = big\n", "f.ini, line 2: fullscreen must be yes or no"},
+      {"[station]\ncolumns = 0\n", "f.ini, line 2: columns must be a whole number from 1 to 16"},
+      {"[station]\ncolumns = 2x4\n", "f.ini, line 2: columns must be a whole number"},
+      {"[station]\ncolumns = 17\n", "f.ini, line 2: columns must be a whole number"},
       {"[station\n", "f.ini, line 1: a section name must end with ']'"},
       {"[slot]\nport\n", "f.ini, line 2: expected 'key = value'"},
       // A second value never silently wins, an empty path never means the

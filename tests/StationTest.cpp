@@ -179,7 +179,7 @@ class RoundRunnerTest : public StationTest {
     };
     listener.roundEnded = [this](int, const std::vector<SlotOutcome>&) { ++roundsEnded; };
     listener.runEnded = [this] { runEnded = true; };
-    listener.said = [this](const std::string& event, const std::string& text) {
+    listener.said = [this](const std::string& event, const std::string& text, const std::string&) {
       said.push_back(event + ": " + text);
     };
     // A slot in `silent` has a programmer that does not answer: pulled.

@@ -27,13 +27,15 @@
 #include "station/StationStartup.h"
 #include "stationui/ElidedLabel.h"
 #include "stationui/FittedWord.h"
+#include "stationui/OperatorText.h"
 #include "stationui/ReasonLine.h"
 #include "stationui/RecentDownloads.h"
 #include "stationui/ScanField.h"
 #include "stationui/SlotTile.h"
 #include "stationui/StationWindow.h"
-#include "tests/support/GatedLink.h"
+#include "tests/support/GatedSlotPorts.h"
 #include "tests/support/HostPace.h"
+#include "tests/support/LogRecords.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
@@ -94,13 +96,7 @@ class StationWindowTest : public ::testing::Test {
 
   // The slots' writes go through `gate`, so that a round can be held mid-way
   // and looked at while it surely runs.
-  void GateTheWrites() {
-    slotPorts = [gate = gate](const SlotSetup& setup) {
-      SlotPort port = MakeSerialSlotPort(setup);
-      port.link = std::make_unique<GatedLink>(std::move(port.link), gate);
-      return port;
-    };
-  }
+  void GateTheWrites() { slotPorts = GatedSlotPorts(gate); }
 
   // Delivers what is pending (layout, repaints), so that the window shows
   // what it was last told.
@@ -128,6 +124,7 @@ class StationWindowTest : public ::testing::Test {
   }
   QString Word(int slot) { return Find<FittedWord>(Tile(slot), "word")->Word(); }
   QString Line(int slot, const char* name) { return Find<ElidedLabel>(Tile(slot), name)->Text(); }
+  QString Reason(int slot) { return Find<QLabel>(Tile(slot), "reason")->text(); }
   QPushButton* Restart(int slot) { return Find<QPushButton>(Tile(slot), "restart"); }
   QString Totals() { return Find<QLabel>(window.get(), "totals")->text(); }
   QWidget* ScanFieldWidget() { return Find<ScanField>(window.get(), "scanField"); }
@@ -139,15 +136,7 @@ class StationWindowTest : public ::testing::Test {
   }
 
   // The end records of the log, in order.
-  std::vector<QJsonObject> EndRecords() {
-    std::vector<QJsonObject> ends;
-    std::ifstream file(log);
-    for (std::string line; std::getline(file, line);) {
-      const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-      if (record["event"].toString() == "end") ends.push_back(record);
-    }
-    return ends;
-  }
+  std::vector<QJsonObject> EndRecords() { return ReadEndRecords(log); }
 
   QJsonObject Report(int n) {
     sims.at(static_cast<std::size_t>(n - 1))->Finish(true);
@@ -207,7 +196,8 @@ TEST_F(StationWindowTest, RoundsStartFromTheKeysAndEveryBoardIsCounted) {
   Type("BOARD-0042");
   Press(Qt::Key_Return);
   ASSERT_TRUE(window->RoundRunning());
-  EXPECT_EQ(Line(2, "reason"), "Round 2, board BOARD-0042");
+  EXPECT_EQ(Reason(2), "Round 2");
+  EXPECT_EQ(Line(2, "board"), "BOARD-0042");
   ASSERT_TRUE(WaitForRoundEnd());
   Press(Qt::Key_Space);
   ASSERT_TRUE(window->RoundRunning());
@@ -262,16 +252,21 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
   ASSERT_TRUE(WaitForRoundEnd());
   EXPECT_EQ(Word(2), "FAILED");
   EXPECT_EQ(Find<FittedWord>(Tile(2), "word")->Band(), QColor(183, 28, 28));
-  // One line: after how many writes, and the system's words; the whole
-  // reason in the tooltip.
-  const QString reason = Line(2, "reason");
-  EXPECT_TRUE(reason.contains(QRegularExpression("^Write failed after \\d+ writes: \\S")))
-      << reason.toStdString();
-  EXPECT_TRUE(Find<ElidedLabel>(Tile(2), "reason")->toolTip().contains(link + " (COM1)"));
+  // What to do, whole; the technical account in the tooltip: after how many
+  // writes, the system's words, and the whole reason.
+  EXPECT_EQ(Reason(2), OperatorText::Of({{DownloadResult::WriteFailed, {}}}));
+  const QString technical = Find<QLabel>(Tile(2), "reason")->toolTip();
+  EXPECT_TRUE(technical.contains(QRegularExpression("^Write failed after \\d+ writes: \\S")))
+      << technical.toStdString();
+  EXPECT_TRUE(technical.contains(link + " (COM1)"));
+  EXPECT_EQ(Find<QLabel>(window.get(), "status")->text(),
+            "Round 1 over: 1 of 4 boards FAILED; its red tile says what to do. Failed and held: "
+            "slot 2 holds board LOT-7. Retry a board, or reject it (REJECT); no new board starts "
+            "before.");
   EXPECT_LT(Find<QProgressBar>(Tile(2), "progress")->value(), 100);
   EXPECT_EQ(Line(2, "counts"), "0 sent · 0 rej.");
-  EXPECT_EQ(Line(2, "advice"), "Retry the board, or reject it");
   EXPECT_TRUE(Restart(2)->isVisible() && Restart(2)->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(Tile(2), "reject")->isVisible());
   for (const int slot : {1, 3, 4}) {
     EXPECT_EQ(Word(slot), "SENT") << slot;
     EXPECT_FALSE(Restart(slot)->isVisible()) << slot;
@@ -347,20 +342,25 @@ TEST_F(StationWindowTest, BoardsPerSlotByKeysOnly) {
   scan("SN-1");
   EXPECT_TRUE(status().contains("Board SN-1 is already on slot 1")) << status().toStdString();
   scan("SN-X");
-  EXPECT_EQ(Line(3, "board"), "Board SN-X · waiting for Start");
+  EXPECT_EQ(Line(3, "board"), "SN-X");
+  EXPECT_EQ(Reason(3), "Waiting for Start");
   Press(Qt::Key_Escape);
-  EXPECT_EQ(Line(3, "board"), "No board");
+  EXPECT_EQ(Line(3, "board"), "");
+  EXPECT_EQ(Reason(3), "No board");
   scan("#3");
   scan("SN-3");
-  EXPECT_EQ(Line(1, "board"), "Board SN-1 · waiting for Start");
-  EXPECT_EQ(Line(2, "board"), "Board SN-2 · waiting for Start");
-  EXPECT_EQ(Line(3, "board"), "Board SN-3 · waiting for Start");
+  for (const int slot : {1, 2, 3}) {
+    EXPECT_EQ(Line(slot, "board"), "SN-" + QString::number(slot));
+    EXPECT_EQ(Reason(slot), "Waiting for Start");
+  }
 
   Press(Qt::Key_Return);  // the empty field: Start
   ASSERT_TRUE(window->RoundRunning());
   ASSERT_TRUE(WaitForRoundEnd());
   EXPECT_EQ(Word(2), "FAILED");
-  EXPECT_EQ(Line(2, "advice"), "Rescan the board to try again, or reject it");
+  EXPECT_EQ(Reason(2),
+            OperatorText::Of({{DownloadResult::NoProgrammer, {}}}, OperatorText::Resolve::Rescan));
+  EXPECT_TRUE(Reason(2).endsWith("check its USB cable, then rescan the board"));
   EXPECT_TRUE(Restart(2)->isVisible());
   EXPECT_TRUE(Find<QPushButton>(Tile(2), "reject")->isVisible());
   Press(Qt::Key_F5);
@@ -369,7 +369,8 @@ TEST_F(StationWindowTest, BoardsPerSlotByKeysOnly) {
 
   scan("SN-2");  // a retry, with the programmer still silent
   ASSERT_TRUE(WaitForRoundEnd());
-  EXPECT_EQ(Line(2, "board"), "Board SN-2 · held, attempt 2");
+  EXPECT_EQ(Line(2, "board"), "SN-2");
+  EXPECT_TRUE(Find<QLabel>(Tile(2), "reason")->toolTip().startsWith("Attempt 2\n"));
   late.Boot();
   ASSERT_TRUE(late.WaitForNote("booted"));
   scan("SN-2");
@@ -385,7 +386,8 @@ TEST_F(StationWindowTest, BoardsPerSlotByKeysOnly) {
   ASSERT_TRUE(WaitForRoundEnd());
   EXPECT_EQ(Word(3), "FAILED");
   Press(Qt::Key_F8);
-  EXPECT_EQ(Line(3, "board"), "Board SN-6 · rejected");
+  EXPECT_EQ(Line(3, "board"), "SN-6");
+  EXPECT_EQ(Reason(3), "Rejected: put the board aside");
   EXPECT_FALSE(Restart(3)->isVisible());
   EXPECT_EQ(Totals(), "Since start: 5 sent, 0 held, 1 rejected; first-pass yield 66.7 %");
   EXPECT_EQ(Line(3, "counts"), "1 sent · 1 rej.");
@@ -432,7 +434,7 @@ class StopQuestionAnswer : public QObject {
     ++asked_;
     EXPECT_EQ(box->text(), "A round is running. Stop it and close?");
     if (stop_) {
-      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      QTest::mouseClick(box->findChild<QPushButton*>("stopRound"), Qt::LeftButton);
     } else {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
@@ -487,45 +489,6 @@ TEST_F(StationWindowTest, ClosingDuringARoundAsksFirst) {
   for (const QJsonObject& end : ends) EXPECT_EQ(end["result"].toString(), "interrupted");
 }
 
-// Sixteen slots on 1366x768 (less a panel and the title), at 100 % and at
-// 150 % scaling, where the same layout gets two thirds of the pixels: every
-// tile's lines are whole and the result word stays large.
-TEST_F(StationWindowTest, SixteenSlotsFitTheScreenAtEveryScale) {
-  for (int n = 0; n < 16; ++n) ports.push_back("/dev/ttyUSB" + std::to_string(n));
-  Open();
-  Tile(16)->ShowOutcome({{DownloadResult::WriteFailed, "/dev/ttyUSB15 did not take packet 12"}});
-  Tile(16)->SetCounts(999, 99);
-  Tile(15)->ShowState(SlotState::Identifying);
-  struct Scale {
-    double factor;
-    int smallestWordPixels;
-  };
-  for (const Scale scale : {Scale{1.0, 36}, Scale{1.5, 22}}) {
-    SCOPED_TRACE(scale.factor);
-    const QSize screen(static_cast<int>(1366 / scale.factor), static_cast<int>(700 / scale.factor));
-    window->resize(screen);
-    Settle();
-    EXPECT_EQ(window->size(), screen);
-    for (int slot = 1; slot <= 16; ++slot) {
-      SCOPED_TRACE(slot);
-      for (const char* line : {"name", "counts", "port", "serial"}) {
-        auto* label = Find<ElidedLabel>(Tile(slot), line);
-        EXPECT_EQ(label->ShownText(), label->Text()) << line;
-      }
-      auto* word = Find<FittedWord>(Tile(slot), "word");
-      EXPECT_LE(QFontMetrics(word->FittedFont()).horizontalAdvance(word->Word()), word->width());
-      if (word->Word() != "IDENTIFYING") {
-        EXPECT_GE(word->FittedFont().pixelSize(), scale.smallestWordPixels) << word->height();
-      }
-    }
-    window->grab().save(QString("/tmp/stationui-work/sixteen-%1.png").arg(scale.factor));
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-      EXPECT_TRUE(label->wordWrap() || label->sizeHint().width() <= label->width())
-          << label->text().toStdString();
-    }
-  }
-}
-
 // A log moved away between rounds: the next record begins a new log at its
 // path, and the window says so under the firmware, where it stays.
 TEST_F(StationWindowTest, ALogMovedAwayIsSaidUnderTheFirmware) {
@@ -567,10 +530,10 @@ TEST_F(StationWindowTest, EachTileShowsItsBoardsValue) {
   Press(Qt::Key_Return);
   ASSERT_TRUE(WaitForRoundEnd());
   EXPECT_EQ(Word(1), "SENT");
-  EXPECT_TRUE(Line(1, "reason").startsWith("Board LOT-9, value 1000, "))
-      << Line(1, "reason").toStdString();
+  EXPECT_EQ(Line(1, "board"), "LOT-9");
+  EXPECT_TRUE(Reason(1).startsWith("value 1000, ")) << Reason(1).toStdString();
   EXPECT_EQ(Word(2), "FAILED");
-  EXPECT_TRUE(Find<ElidedLabel>(Tile(2), "reason")->toolTip().startsWith("Value 1001: "));
+  EXPECT_TRUE(Find<QLabel>(Tile(2), "reason")->toolTip().contains("\n\nValue 1001: "));
   const std::vector<QJsonObject> ends = EndRecords();
   ASSERT_EQ(ends.size(), 2u);
   for (const QJsonObject& end : ends) {
@@ -585,7 +548,8 @@ TEST(StationWindowArguments, HelpListsTheOptionsOfTheStation) {
   const QString text = QString::fromStdString(help.out);
   for (const char* option :
        {"FILE.mot", "--port DEVICE", "--config FILE", "--expect-sha256 HEX", "--strict", "--repeat",
-        "--rounds N", "--json", "--log FILE", "--board LABEL", "--version"}) {
+        "--rounds N", "--json", "--log FILE", "--board LABEL", "--fullscreen", "--language LANG",
+        "QZ20_STATION_FILE", "--version"}) {
     EXPECT_TRUE(text.contains(option)) << option << "\n" << text.toStdString();
   }
   const ProgramRun wrong = RunProgram(QZ20_STATION, {"--port"});

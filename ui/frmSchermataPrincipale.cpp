@@ -205,10 +205,11 @@ void frmSchermataPrincipale::Load(SerialLink& link) {
                                                  DownloadRecorder::LogNeed::BestEffort);
   recorder_->onFailure = [this](const RecordFailure& failure) {
     ShowMessage({kLogUnavailable,
-                 failure.reason +
-                     ". The downloads go on without a record while the log cannot be written; "
-                     "this box is not shown again. QZ20_LOG=FILE names another log when qz20 "
-                     "starts.",
+                 failure.reason + ". " +
+                     tr("The downloads go on without a record while the log cannot be written; "
+                        "this box is not shown again. QZ20_LOG=FILE names another log when qz20 "
+                        "starts.")
+                         .toStdString(),
                  MessageIcon::Exclamation});
   };
   controller_->AddObserver(recorder_.get());

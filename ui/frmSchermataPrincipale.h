@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -27,6 +28,8 @@ class QRadioButton;
 // behaviour is in DownloadController. Every download goes on record in the
 // download log (QZ20_LOG, else the user's data folder).
 class frmSchermataPrincipale : public QMainWindow, public WindowOperations {
+  Q_DECLARE_TR_FUNCTIONS(frmSchermataPrincipale)
+
  public:
   // Returns the chosen firmware file, empty when the operator cancelled.
   using FileChooser = std::function<QString(QWidget* parent)>;

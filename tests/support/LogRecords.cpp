@@ -19,6 +19,14 @@ std::vector<QJsonObject> ReadLogRecords(const std::string& path) {
   return records;
 }
 
+std::vector<QJsonObject> ReadEndRecords(const std::string& path) {
+  std::vector<QJsonObject> ends;
+  for (QJsonObject& record : ReadLogRecords(path)) {
+    if (record["event"].toString() == "end") ends.push_back(std::move(record));
+  }
+  return ends;
+}
+
 std::string Sha256Sum(const std::string& path) {
   const ProgramRun sum = RunProgram("sha256sum", {QString::fromStdString(path)});
   EXPECT_TRUE(sum.ended);
