@@ -38,6 +38,7 @@ std::string RecordTime(std::int64_t milliseconds) {
 // One field of a row of COPY's text format: backslash escapes, \N for NULL.
 std::optional<std::string> Unescaped(std::string_view field) {
   if (field == "\\N") return std::nullopt;
+  if (field.find('\\') == std::string_view::npos) return std::string(field);
   std::string text;
   text.reserve(field.size());
   for (std::size_t i = 0; i < field.size(); ++i) {
