@@ -115,3 +115,26 @@ SlotPortFactory MeasuredPorts(const std::vector<SlotSetup>& slots, WriteCosts& c
     return port;
   };
 }
+
+std::optional<MeasuredStation> StartMeasuredStation(int argc, char* argv[]) {
+  MeasuredStation station{ReadBenchOptions(argc, argv), {}, nullptr, {}};
+  station.startup = PrepareStation(station.bench.station);
+  if (station.startup.refusal != StationStartup::Refusal::None) {
+    std::fprintf(stderr, "%s\n", station.startup.error.c_str());
+    return std::nullopt;
+  }
+  station.costs = std::make_unique<WriteCosts>(station.startup.slots.size());
+  station.ports = MeasuredPorts(station.startup.slots, *station.costs, station.bench.emulated);
+  return station;
+}
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Ms(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "serial/ForwardingLink.h"
 #include "station/Slot.h"
 #include "station/StationOptions.h"
+#include "station/StationStartup.h"
 
 // What the benchmarks learn of the writes of every slot: when each slot first
 // wrote anything ("V") and first wrote something else (its stream), and what
@@ -64,6 +66,22 @@ BenchOptions ReadBenchOptions(int argc, char* argv[]);
 // with an emulated 57600-baud adapter below each, every write measured.
 SlotPortFactory MeasuredPorts(const std::vector<SlotSetup>& slots, WriteCosts& costs,
                               bool emulated);
+
+// A station as both station benchmarks start it: its options from the
+// command line, made ready, each slot's port measured into `costs`.
+struct MeasuredStation {
+  BenchOptions bench;
+  StationStartup startup;
+  std::unique_ptr<WriteCosts> costs;  // where the ports' measures go; kept in place
+  SlotPortFactory ports;
+};
+// Nothing (and the reason on stderr) when the station cannot start.
+std::optional<MeasuredStation> StartMeasuredStation(int argc, char* argv[]);
+
+// CPU seconds, user and system, of the process (RUSAGE_SELF) or of the
+// calling thread (RUSAGE_THREAD).
+double CpuSeconds(int who);
+double Ms(std::chrono::steady_clock::duration duration);
 
 // "min to max" of the values, and their mean, p99 and max, in one line.
 std::string CostSummary(const std::vector<WriteCosts::Cost>& costs);

@@ -32,17 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double CpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Ms(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 // One slot's ideal: every tick of the download's plan at its interval.
 double IdealMs(const StationFirmware& firmware) {
   Generico generico;
@@ -56,17 +45,13 @@ double IdealMs(const StationFirmware& firmware) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication application(argc, argv);
-  const BenchOptions bench = ReadBenchOptions(argc, argv);
-  const StationOptions& options = bench.station;
-  const bool emulated = bench.emulated;
-  StationStartup startup = PrepareStation(options);
-  if (startup.refusal != StationStartup::Refusal::None) {
-    std::fprintf(stderr, "%s\n", startup.error.c_str());
-    return 1;
-  }
+  std::optional<MeasuredStation> station = StartMeasuredStation(argc, argv);
+  if (!station) return 1;
+  StationStartup& startup = station->startup;
+  const bool emulated = station->bench.emulated;
   const std::size_t slots = startup.slots.size();
-  WriteCosts costs(slots);
-  const SlotPortFactory ports = MeasuredPorts(startup.slots, costs, emulated);
+  const WriteCosts& costs = *station->costs;
+  const SlotPortFactory& ports = station->ports;
 
   const double idealMs = IdealMs(*startup.firmware);
   int failed = 0;
@@ -82,13 +67,13 @@ int main(int argc, char* argv[]) {
   // The round starts as a line's trigger starts it (`--repeat`): once the
   // station is up and its slots have made their ports ready.
   QTimer::singleShot(2000, [&] {
-    cpuBefore = CpuSeconds();
+    cpuBefore = CpuSeconds(RUSAGE_SELF);
     started = Clock::now();
     runner.Trigger({});
   });
   QCoreApplication::exec();
   const double wall = Ms(Clock::now() - started) / 1000.0;
-  const double cpu = CpuSeconds() - cpuBefore;
+  const double cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
 
   std::vector<double> toV;
   std::vector<double> toStream;

@@ -30,32 +30,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double CpuSeconds(int who) {
-  rusage usage{};
-  ::getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Ms(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  const BenchOptions bench = ReadBenchOptions(argc, argv);
-  const StationOptions& options = bench.station;
-  const bool emulated = bench.emulated;
-  StationStartup startup = PrepareStation(options);
-  if (startup.refusal != StationStartup::Refusal::None) {
-    std::fprintf(stderr, "%s\n", startup.error.c_str());
-    return 1;
-  }
+  std::optional<MeasuredStation> station = StartMeasuredStation(argc, argv);
+  if (!station) return 1;
+  StationStartup& startup = station->startup;
+  const StationOptions& options = station->bench.station;
   const std::size_t slots = startup.slots.size();
-  WriteCosts costs(slots);
-  const SlotPortFactory ports = MeasuredPorts(startup.slots, costs, emulated);
+  const WriteCosts& costs = *station->costs;
+  const SlotPortFactory& ports = station->ports;
 
   StationWindow window(std::move(startup), options, ports);
   window.resize(1366, 700);
