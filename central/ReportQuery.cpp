@@ -3,69 +3,55 @@
 namespace {
 
 // The downloads: one row per station, host and download id, made in one pass
-// over the records (a start, an end or a rejection without its download id is
-// no record to a log's reader, and is left out; a record of another kind
-// counts only as a record). A download's fields are those of its start and
-// its end alike: the end repeats its start. `irregular` marks a download id
-// with two starts or two ends, whose pairing depends on the order of every
-// record: such records are reported as a log's reader reads them instead.
+// over the starts, ends and rejections (one without its download id is no
+// record to a log's reader, and is left out). A download's fields are those
+// of its start and its end alike: the end repeats its start.
 constexpr const char* kDownloads = R"sql(
 downloads AS MATERIALIZED (
-  SELECT station, host, download_id, count(*) AS records,
+  SELECT station, host, download_id,
     min(id) FILTER (WHERE paired) AS first_id,
     min(id) FILTER (WHERE event = 'start') AS start_id,
     max(id) FILTER (WHERE event = 'end') AS end_id,
     max(id) FILTER (WHERE event = 'rejected') AS rejected_id,
-    count(*) FILTER (WHERE event = 'start') > 1 OR count(*) FILTER (WHERE event = 'end') > 1
-      AS irregular,
     coalesce(min(result) FILTER (WHERE event = 'end'), '') AS result,
-    coalesce(bool_or(has_reason) FILTER (WHERE event = 'start'), false) AS start_reason,
-    min(time) FILTER (WHERE paired) AS first_time, max(time) FILTER (WHERE paired) AS last_time,
     min(session_id) FILTER (WHERE paired) AS session_id, min(slot) FILTER (WHERE paired) AS slot,
     min(slot_name) FILTER (WHERE paired) AS slot_name, min(round) FILTER (WHERE paired) AS round,
     min(board) FILTER (WHERE paired) AS board, min(attempt) FILTER (WHERE paired) AS attempt,
     min(port) FILTER (WHERE paired) AS port, min(usb_serial) FILTER (WHERE paired) AS usb_serial,
     min(file) FILTER (WHERE paired) AS file,
     min(file_sha256) FILTER (WHERE paired) AS file_sha256
-  FROM (SELECT id, event, time, event IN ('start', 'end') AS paired,
+  FROM (SELECT id, event, event IN ('start', 'end') AS paired,
           coalesce(host, '') COLLATE "C" AS host, coalesce(station, '') COLLATE "C" AS station,
-          CASE WHEN event IN ('start', 'end', 'rejected') THEN download_id END COLLATE "C"
-            AS download_id,
+          download_id COLLATE "C" AS download_id,
           coalesce(session_id, '') COLLATE "C" AS session_id, coalesce(slot, 0) AS slot,
           coalesce(slot_name, '') COLLATE "C" AS slot_name, coalesce(round, 0) AS round,
           board COLLATE "C" AS board, coalesce(attempt, 1) AS attempt, coalesce(port, '') AS port,
           coalesce(usb_serial, '') COLLATE "C" AS usb_serial, coalesce(file, '') COLLATE "C" AS file,
           coalesce(file_sha256, '') COLLATE "C" AS file_sha256,
-          coalesce(result, '') COLLATE "C" AS result, coalesce(reason, '') <> '' AS has_reason
+          coalesce(result, '') COLLATE "C" AS result
         FROM qz20_records
-        WHERE (event NOT IN ('start', 'end', 'rejected') OR coalesce(download_id, '') <> '')
+        WHERE event IN ('start', 'end', 'rejected') AND coalesce(download_id, '') <> ''
           AND %WHERE%) r
   GROUP BY station, host, download_id
 ))sql";
 
-// The attempts, each with what a log's reader makes of it. The summary
-// pairs a start with its end when the start comes first; a download without
-// an end after its start is unfinished. The shift report takes the end's
-// result whatever the order, and a rejection that follows the attempt's
-// first record. A board is a chain of attempts on one slot of one run: an
+// The attempts, as the shift report makes them: the end's result whatever
+// the order of start and end, and rejected by a rejection that follows the
+// attempt's first record. A board is a chain of attempts on one slot of one run: an
 // attempt after the first that names the same board as the slot's attempt
 // before it continues it, any other begins a new one; it is counted where
-// its last attempt ran. The next attempt on a slot is what the slot went on
-// to.
+// its last attempt ran.
 constexpr const char* kBoards = R"sql(
 attempts AS (
-  SELECT *, CASE WHEN end_id > start_id THEN CASE WHEN result = 'sent' THEN 'sent' ELSE 'failed' END
-                 WHEN start_id IS NOT NULL THEN 'unfinished' END AS counted,
-         coalesce(rejected_id > first_id, false) AS rejected,
+  SELECT *, coalesce(rejected_id > first_id, false) AS rejected,
          CASE WHEN end_id IS NULL THEN '' ELSE result END AS outcome
-  FROM downloads WHERE download_id IS NOT NULL AND first_id IS NOT NULL
+  FROM downloads WHERE first_id IS NOT NULL
 ),
 linked AS (
   SELECT *, sum(CASE WHEN attempt > 1 AND before IS NOT NULL AND board IS NOT DISTINCT FROM
                           board_before THEN 0 ELSE 1 END) OVER (slot_of_run ORDER BY first_id) AS chain
   FROM (SELECT *, lag(first_id) OVER (slot_of_run ORDER BY first_id) AS before,
-               lag(board) OVER (slot_of_run ORDER BY first_id) AS board_before,
-               lead(round) OVER (slot_of_run ORDER BY first_id) AS next_round
+               lag(board) OVER (slot_of_run ORDER BY first_id) AS board_before
         FROM attempts WINDOW slot_of_run AS (PARTITION BY station, session_id, slot)) a
   WINDOW slot_of_run AS (PARTITION BY station, session_id, slot)
 ),
