@@ -1,25 +1,44 @@
 #include "central/DatabaseReport.h"
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 
 #include "central/Database.h"
 
 namespace {
 
-// The columns a report reads, in the order of their use below. The time is
-// written as the records write it; a record's attempt and unit value are read
-// as a log's reader reads them.
+// The columns a report reads, in the order of their use below: only what
+// costs the server nothing per row. The time comes as milliseconds since
+// 1970 and is written here as the records write it (the record's own text
+// only where the column could not hold it); the unit is its value's column.
 constexpr const char* kColumns =
-    "event, coalesce(to_char(time AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
-    "record->>'time'), host, station, session_id, download_id, slot, slot_name, round, board, "
-    "port, file, file_sha256, result, reason, record_id, coalesce(attempt, 1), usb_serial, "
-    "CASE WHEN jsonb_typeof(record->'unit'->'value') = 'string' THEN record->'unit'->>'value' "
-    "WHEN jsonb_typeof(record->'unit') = 'object' THEN '' END";
+    "event, floor(extract(epoch FROM time) * 1000)::bigint, CASE WHEN time IS NULL THEN "
+    "record->>'time' END, host, station, session_id, download_id, slot, slot_name, round, board, "
+    "port, file, file_sha256, result, reason, attempt, usb_serial, unit";
 constexpr std::size_t kColumnCount = 19;
+
+// "2024-05-02T06:00:00.250Z" of milliseconds since 1970 (UTC), as a log's
+// writer writes a time.
+std::string RecordTime(std::int64_t milliseconds) {
+  using namespace std::chrono;
+  const sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds{milliseconds}};
+  const sys_days day = floor<days>(time);
+  const year_month_day date{day};
+  const hh_mm_ss<std::chrono::milliseconds> clock{time - day};
+  char text[40];
+  std::snprintf(
+      text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+      static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+      static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
+  return text;
+}
 
 // One field of a row of COPY's text format: backslash escapes, \N for NULL.
 std::optional<std::string> Unescaped(std::string_view field) {
   if (field == "\\N") return std::nullopt;
+  if (field.find('\\') == std::string_view::npos) return std::string(field);
   std::string text;
   text.reserve(field.size());
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -85,22 +104,22 @@ LogRecord RecordOf(const std::array<std::optional<std::string>, kColumnCount>& f
                  : event == "end"      ? LogRecord::Event::End
                  : event == "rejected" ? LogRecord::Event::Rejected
                                        : LogRecord::Event::Other;
-  record.time = text(1);
-  record.host = text(2);
-  record.station = text(3);
-  record.sessionId = text(4);
-  record.downloadId = text(5);
-  record.slot = number(6);
-  record.slotName = text(7);
-  record.round = number(8);
-  record.board = field[9];
-  record.port = text(10);
-  record.file = text(11);
-  record.fileSha256 = text(12);
-  record.result = text(13);
-  record.reason = text(14);
-  record.recordId = text(15);
-  record.attempt = number(16);
+  record.time = field[1] ? RecordTime(std::stoll(*field[1])) : text(2);
+  record.host = text(3);
+  record.station = text(4);
+  record.sessionId = text(5);
+  record.downloadId = text(6);
+  record.slot = number(7);
+  record.slotName = text(8);
+  record.round = number(9);
+  record.board = field[10];
+  record.port = text(11);
+  record.file = text(12);
+  record.fileSha256 = text(13);
+  record.result = text(14);
+  record.reason = text(15);
+  // Records written before attempts were counted are first attempts.
+  record.attempt = field[16] ? number(16) : 1;
   record.usbSerial = text(17);
   record.unit = field[18];
   return record;

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Kind { Text, Integer, BigInteger, Time };
+enum class Kind { Text, Integer, BigInteger, Time, Unit };
 
 struct Column {
   const char* name;
@@ -24,7 +24,7 @@ constexpr Column kFields[] = {
     {"host", Kind::Text},         {"station", Kind::Text},
     {"slot", Kind::Integer},      {"slot_name", Kind::Text},
     {"round", Kind::Integer},     {"board", Kind::Text},
-    {"attempt", Kind::Integer},   {"unit", Kind::Text},
+    {"attempt", Kind::Integer},   {"unit", Kind::Unit},
     {"port", Kind::Text},         {"usb_serial", Kind::Text},
     {"file", Kind::Text},         {"file_sha256", Kind::Text},
     {"front_end", Kind::Text},    {"result", Kind::Text},
@@ -53,6 +53,11 @@ std::optional<std::string> ValueOf(const QJsonValue& value, Kind kind) {
       }
       return std::to_string(static_cast<qint64>(number));
     }
+    case Kind::Unit:
+      // A board's unit is an object; what was written into the board is its
+      // value ("" when it is no text, as a log's reader takes it).
+      if (!value.isObject()) return std::nullopt;
+      return Storable(value["value"].toString()).toStdString();
     case Kind::Time: {
       const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
       if (!time.isValid()) return std::nullopt;

@@ -44,6 +44,14 @@ CREATE INDEX qz20_records_download ON qz20_records (download_id);
 CREATE INDEX qz20_records_failures ON qz20_records (id)
   WHERE event = 'end' AND result IS DISTINCT FROM 'sent';
 )sql",
+    // 2: a record's unit is an object (value, address, format): the column
+    // holds its value, as reports read it; rows stored before held none.
+    R"sql(
+UPDATE qz20_records
+  SET unit = CASE WHEN jsonb_typeof(record->'unit'->'value') = 'string'
+                  THEN record->'unit'->>'value' ELSE '' END
+  WHERE unit IS NULL AND jsonb_typeof(record->'unit') = 'object';
+)sql",
 };
 
 constexpr const char* kVersionTable = R"sql(

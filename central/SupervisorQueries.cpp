@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "central/Database.h"
+#include "central/ReportQuery.h"
 
 namespace {
 
@@ -30,24 +31,10 @@ constexpr const char* kLatestRecords =
     "ORDER BY time DESC LIMIT 200";
 
 // The last day of each station: downloads sent and failed, and its boards
-// with how many were sent on their first download of the day. A board is its
-// label in its slot (a round's label goes to every slot of the round, and a
-// failed board is retried in its own slot); a download without a label is a
-// board of its own.
-constexpr const char* kDayFigures = R"sql(
-WITH day AS (
-  SELECT station, coalesce(nullif(board, ''), download_id) AS board, slot, result, time, id
-  FROM qz20_records
-  WHERE event = 'end' AND station IS NOT NULL AND time >= now() - interval '24 hours'),
-firsts AS (
-  SELECT DISTINCT ON (station, board, slot) station, result
-  FROM day ORDER BY station, board, slot, time, id)
-SELECT d.station, d.sent, d.failed, f.boards, f.first_pass
-FROM (SELECT station, count(*) FILTER (WHERE result = 'sent') AS sent,
-             count(*) FILTER (WHERE result IS DISTINCT FROM 'sent') AS failed
-      FROM day GROUP BY station) d
-JOIN (SELECT station, count(*) AS boards, count(*) FILTER (WHERE result = 'sent') AS first_pass
-      FROM firsts GROUP BY station) f USING (station))sql";
+// as the shift report counts them, so that the page's first-pass yield is the
+// report's: boards sent at their first attempt over boards sent or rejected.
+const std::string kDayFigures =
+    StationFiguresQuery("station IS NOT NULL AND time >= now() - interval '24 hours'");
 
 // Downloads that ended in each of the last 24 hours (UTC hours), every hour
 // listed even when nothing ended in it.
@@ -174,6 +161,8 @@ QJsonObject EmptyDay() {
           {"failed", 0},
           {"boards", 0},
           {"first_pass", 0},
+          {"rejected", 0},
+          {"held", 0},
           {"first_pass_yield", QJsonValue(QJsonValue::Null)}};
 }
 
@@ -216,13 +205,16 @@ SupervisorView ReadDay(Database& database) {
   for (int row = 0; row < day.RowCount(); ++row) {
     const double boards = std::stod(day.Text(row, 3));
     const double firstPass = std::stod(day.Text(row, 4));
+    const double finished = std::stod(day.Text(row, 5)) + std::stod(day.Text(row, 6));
     days.insert(QString::fromStdString(day.Text(row, 0)),
                 QJsonObject{{"sent", Cell(day, row, 1, Kind::Number)},
                             {"failed", Cell(day, row, 2, Kind::Number)},
                             {"boards", boards},
                             {"first_pass", firstPass},
-                            {"first_pass_yield", boards > 0 ? QJsonValue(firstPass / boards)
-                                                            : QJsonValue(QJsonValue::Null)}});
+                            {"rejected", Cell(day, row, 6, Kind::Number)},
+                            {"held", Cell(day, row, 7, Kind::Number)},
+                            {"first_pass_yield", finished > 0 ? QJsonValue(firstPass / finished)
+                                                              : QJsonValue(QJsonValue::Null)}});
   }
   const Database::Result hours = database.Run(kHours);
   if (!hours.Ok()) {

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QUuid>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 
+#include "central/ReportQuery.h"
 #include "central/UploadState.h"
 #include "log/DownloadRecord.h"
 #include "tests/support/CentralRecords.h"
@@ -50,23 +53,213 @@ std::string WriteLog(const TempDir& dir, const std::string& name, const std::str
   return dir.Write(name, text);
 }
 
+// One record of a shift's fixture: at a minute past 06:00, on a station's
+// slot, of the download `download` (its id and its slot's run are the
+// station's).
+struct ShiftLine {
+  int minute;
+  const char* event;
+  const char* station;
+  int slot;
+  int round;
+  std::optional<std::string> board;
+  int attempt;
+  const char* download;
+  const char* result = "";  // an end's
+  const char* file = "/srv/firmware/modem-2.4.mot";
+  const char* unit = nullptr;
+};
+
+std::string ShiftLog(const std::vector<ShiftLine>& lines) {
+  std::string text;
+  for (const ShiftLine& line : lines) {
+    const std::string station = line.station;
+    QJsonObject record{
+        {"time",
+         QString::asprintf("2026-03-02T%02d:%02d:00.000Z", 6 + line.minute / 60, line.minute % 60)},
+        {"event", line.event},
+        {"host", QString::fromStdString("pc-" + station.substr(station.size() - 1))},
+        {"station", line.station},
+        {"session_id", QString::fromStdString("session of " + station)},
+        {"download_id", QString::fromStdString(station + " " + line.download)},
+        {"record_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {"slot", line.slot},
+        {"slot_name", QString("Fixture %1").arg(QChar('A' + line.slot - 1))},
+        {"round", line.round},
+        {"attempt", line.attempt},
+        {"port", QString("/dev/qz20-%1").arg(line.slot)},
+        {"usb_serial", QString::fromStdString(station.substr(station.size() - 1)) +
+                           QString("K3XQ%1").arg(line.slot)},
+        {"file", line.file},
+        {"file_sha256", QString(64, QString(line.file).endsWith("2.4.mot") ? 'a' : 'b')},
+        {"front_end", "station"}};
+    record["board"] = line.board ? QJsonValue(QString::fromStdString(*line.board)) : QJsonValue();
+    if (std::string(line.event) == "end") {
+      record["result"] = line.result;
+      record["reason"] = std::string(line.result) == "sent" ? "" : "it went wrong";
+    }
+    if (line.unit != nullptr) {
+      record["unit"] = QJsonObject{{"value", line.unit}, {"address", 0x1F00}, {"format", "ascii"}};
+    }
+    text += QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  }
+  return text;
+}
+
 }  // namespace
+
+TEST(CentralRecord, TheReportOverTheDatabaseHasTheFiguresOfTheLocalReport) {
+  TempDir dir;
+  const std::string address = InitCentralDatabase(QZ20_CLI);
+  const std::optional<std::string> none;
+  // Line 3: a board sent at once, one sent at its second attempt, one that
+  // failed twice and was rejected, one still held at the end, another file, a
+  // round's label-less board, a download whose slot went on without its end,
+  // an end without its start, a download never ended, a record of an unknown
+  // kind.
+  const std::string line3 = ShiftLog({
+      {0, "start", "line 3", 1, 1, "SN-1", 1, "d1", "", "/srv/firmware/modem-2.4.mot", "IMEI-1"},
+      {1, "end", "line 3", 1, 1, "SN-1", 1, "d1", "sent", "/srv/firmware/modem-2.4.mot", "IMEI-1"},
+      {2, "start", "line 3", 2, 1, "SN-2", 1, "d2"},
+      {3, "end", "line 3", 2, 1, "SN-2", 1, "d2", "write_failed"},
+      {4, "start", "line 3", 3, 1, "SN-3", 1, "d3"},
+      {5, "end", "line 3", 3, 1, "SN-3", 1, "d3", "no_programmer"},
+      {6, "start", "line 3", 4, 1, "SN-4", 1, "d4"},
+      {7, "end", "line 3", 4, 1, "SN-4", 1, "d4", "port_error"},
+      {8, "start", "line 3", 2, 2, "SN-2", 2, "d5"},
+      {9, "end", "line 3", 2, 2, "SN-2", 2, "d5", "sent"},
+      {10, "start", "line 3", 3, 2, "SN-3", 2, "d6"},
+      {11, "end", "line 3", 3, 2, "SN-3", 2, "d6", "write_failed"},
+      {12, "rejected", "line 3", 3, 2, "SN-3", 2, "d6"},
+      {13, "start", "line 3", 1, 3, "SN-5", 1, "d7", "", "/srv/firmware/modem-2.5.mot", "IMEI-5"},
+      {14, "end", "line 3", 1, 3, "SN-5", 1, "d7", "sent", "/srv/firmware/modem-2.5.mot", "IMEI-5"},
+      {15, "start", "line 3", 2, 3, none, 1, "d8"},
+      {16, "end", "line 3", 2, 3, none, 1, "d8", "sent"},
+      {17, "start", "line 3", 3, 3, "SN-7", 1, "d9"},
+      {18, "session_note", "line 3", 3, 3, none, 1, "-"},
+      {20, "start", "line 3", 3, 4, "SN-8", 1, "d10"},
+      {21, "end", "line 3", 3, 4, "SN-8", 1, "d10", "sent"},
+      {22, "end", "line 3", 1, 4, "SN-9", 1, "d11", "sent"},
+      {23, "start", "line 3", 2, 4, "SN-12", 1, "d12"},
+  });
+  // Line 4, an hour later: the board rejected on line 3 sent here, and a
+  // board that failed twice and is still held.
+  const std::string line4 = ShiftLog({
+      {60, "start", "line 4", 1, 1, "SN-3", 1, "d1"},
+      {61, "end", "line 4", 1, 1, "SN-3", 1, "d1", "sent"},
+      {62, "start", "line 4", 2, 1, "SN-10", 1, "d2"},
+      {63, "end", "line 4", 2, 1, "SN-10", 1, "d2", "interrupted"},
+      {64, "start", "line 4", 2, 1, "SN-10", 2, "d3"},
+      {65, "end", "line 4", 2, 1, "SN-10", 2, "d3", "refused"},
+  });
+  const std::string both = dir.Write("both.jsonl", line3 + line4);
+  for (const std::string& log :
+       {dir.Write("line3.jsonl", line3), dir.Write("line4.jsonl", line4)}) {
+    const ProgramRun upload =
+        Cli({"upload", QString::fromStdString(log), "--database", QString::fromStdString(address)});
+    ASSERT_EQ(upload.exitCode, 0) << upload.err;
+  }
+  // The unit's value is a column of its own.
+  EXPECT_EQ(PrivatePostgres::Query(address,
+                                   "SELECT DISTINCT unit FROM qz20_records "
+                                   "WHERE unit IS NOT NULL ORDER BY unit"),
+            (std::vector<std::string>{"IMEI-1", "IMEI-5"}));
+
+  const auto report = [](const QStringList& arguments) {
+    const ProgramRun log = Cli(QStringList{"log"} + arguments);
+    EXPECT_EQ(log.exitCode, 0) << log.err;
+    if (!arguments.contains("--json")) return log.out;
+    QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(log.out)).object();
+    summary.remove("log");  // names its source
+    return QJsonDocument(summary).toJson().toStdString();
+  };
+  const QStringList filters[] = {
+      {},
+      {"--all"},
+      {"--station", "line 3"},
+      {"--station", "line 4"},
+      {"--since", "2026-03-02T06:09:30Z"},
+      {"--until", "2026-03-02T06:12:30Z"},
+      {"--station", "line 3", "--since", "2026-03-02T06:05:30Z", "--until", "2026-03-02T06:21:30Z"},
+      {"--boards"},
+  };
+  for (const QStringList& filter : filters) {
+    for (const char* form : {"--json", "--csv"}) {
+      const QStringList arguments = filter + QStringList{form};
+      const std::string local = report(QStringList{QString::fromStdString(both)} + arguments);
+      EXPECT_EQ(report(QStringList{"--database", QString::fromStdString(address)} + arguments),
+                local)
+          << arguments.join(' ').toStdString();
+    }
+  }
+  // The figures themselves, as a supervisor reads them: SN-1, SN-5, SN-8, a
+  // label-less board and SN-3 on line 4 sent (three of them at once: SN-2
+  // needed two attempts), SN-3 on line 3 rejected, SN-4 and SN-10 held, SN-7
+  // and SN-12 unfinished; SN-9's end without its start is a board too.
+  const QJsonObject shift =
+      QJsonDocument::fromJson(QByteArray::fromStdString(report(
+                                  {"--database", QString::fromStdString(address), "--json"})))
+          .object()["shift"]
+          .toObject();
+  EXPECT_EQ(shift["sent"], 7) << QJsonDocument(shift).toJson().toStdString();
+  EXPECT_EQ(shift["rejected"], 1);
+  EXPECT_EQ(shift["held"], 2);
+  EXPECT_EQ(shift["unfinished"], 2);
+  EXPECT_EQ(shift["attempts"], 15);
+
+  // The supervisor's page counts each station's boards by the same rules:
+  // its first-pass yield is the report's. (Its downloads are every end
+  // record, SN-9's too.)
+  const std::vector<std::string> page = PrivatePostgres::Query(address, StationFiguresQuery(""));
+  std::vector<std::string> expected;
+  for (const auto& [station, downloads] : {std::pair{"line 3", "6|4"}, {"line 4", "1|2"}}) {
+    const QJsonObject counts =
+        QJsonDocument::fromJson(QByteArray::fromStdString(report({QString::fromStdString(both),
+                                                                  "--station", station, "--json"})))
+            .object()["shift"]
+            .toObject();
+    const auto n = [&](const char* key) { return std::to_string(counts[key].toInteger()); };
+    const std::int64_t boards = counts["sent"].toInteger() + counts["rejected"].toInteger() +
+                                counts["held"].toInteger() + counts["unfinished"].toInteger();
+    expected.push_back(std::string(station) + "|" + downloads + "|" + std::to_string(boards) + "|" +
+                       n("first_pass") + "|" + n("sent") + "|" + n("rejected") + "|" + n("held"));
+  }
+  EXPECT_EQ(page, expected);
+}
 
 TEST(CentralRecord, TheSchemaIsSetUpOnceHoweverOftenItIsAskedFor) {
   const std::string address = PrivatePostgres::Shared().NewDatabase();
   const QString database = QString::fromStdString(address);
   const ProgramRun first = Cli({"db", "init", "--database", database});
   EXPECT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_NE(first.out.find("is set up: schema version 1"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("is set up: schema version 2"), std::string::npos) << first.out;
   const ProgramRun second = Cli({"db", "init", "--database", database});
   EXPECT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_NE(second.out.find("has schema version 1 already"), std::string::npos) << second.out;
-  EXPECT_EQ(PrivatePostgres::Query(address, "SELECT version FROM qz20_schema"),
-            std::vector<std::string>{"1"});
+  EXPECT_NE(second.out.find("has schema version 2 already"), std::string::npos) << second.out;
+  EXPECT_EQ(PrivatePostgres::Query(address, "SELECT version FROM qz20_schema ORDER BY version"),
+            (std::vector<std::string>{"1", "2"}));
   // The SQL a database administrator reads is the SQL that was run.
   const ProgramRun schema = Cli({"db", "schema"});
   EXPECT_EQ(schema.exitCode, 0);
   EXPECT_NE(schema.out.find("CREATE TABLE qz20_records"), std::string::npos);
+}
+
+TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsGetTheirUnit) {
+  TempDir dir;
+  const std::string address = InitCentralDatabase(QZ20_CLI);
+  const std::string log =
+      dir.Write("unit.jsonl", ShiftLog({{0, "start", "line 5", 1, 1, "SN-1", 1, "d1", "",
+                                         "/srv/firmware/modem-2.4.mot", "IMEI-1"}}));
+  const QString database = QString::fromStdString(address);
+  ASSERT_EQ(Cli({"upload", QString::fromStdString(log), "--database", database}).exitCode, 0);
+  // The database as the first schema left it: no version 2, no unit in its rows.
+  PrivatePostgres::Query(address, "DELETE FROM qz20_schema WHERE version = 2");
+  PrivatePostgres::Query(address, "UPDATE qz20_records SET unit = NULL");
+  const ProgramRun init = Cli({"db", "init", "--database", database});
+  EXPECT_EQ(init.exitCode, 0) << init.err;
+  EXPECT_NE(init.out.find("is migrated from schema version 1"), std::string::npos) << init.out;
+  EXPECT_EQ(PrivatePostgres::Query(address, "SELECT unit FROM qz20_records"),
+            std::vector<std::string>{"IMEI-1"});
 }
 
 TEST(CentralRecord, RecordsOfTwoLogsArriveOnceEachInTheOrderOfTheirLog) {
