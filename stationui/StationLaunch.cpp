@@ -26,6 +26,19 @@ class StationLaunch {
   Q_DECLARE_TR_FUNCTIONS(StationLaunch)
 };
 
+// The central record's state in the operator's language; its last error
+// stays in the system's words.
+QString CentralStatusText(const CentralUploader::Status& status) {
+  if (status.lastError.empty() && status.waiting == 0) {
+    return StationLaunch::tr("central record: up to date");
+  }
+  QString line = StationLaunch::tr("central record: %1 waiting").arg(status.waiting);
+  if (!status.lastError.empty()) {
+    line += StationLaunch::tr(", last error: %1").arg(QString::fromStdString(status.lastError));
+  }
+  return line;
+}
+
 // Started without a firmware or a station file (from the desktop menu) on a
 // station without the line's station file: the operator picks one of the
 // two; a .mot file is the firmware.
@@ -100,18 +113,23 @@ int RunStationWindow(int argc, char** argv) {
   // Declared before the window: the window's log goes first, so no record
   // wakes an uploader that is gone.
   StationWindow* showing = nullptr;
-  const std::unique_ptr<CentralUploader> central =
-      StartCentralUploader(*startup.log, startup.setup.database, "qz20-station",
-                           [&showing](const CentralUploader::Status& status) {
-                             QMetaObject::invokeMethod(
-                                 QCoreApplication::instance(),
-                                 [&showing, status] {
-                                   if (showing != nullptr)
-                                     showing->ShowCentralStatus(StatusLine(status));
-                                 },
-                                 Qt::QueuedConnection);
-                           });
-  if (central) std::cerr << "Central record: " << ShownAddress(startup.setup.database) << '\n';
+  const std::unique_ptr<CentralUploader> central = StartCentralUploader(
+      *startup.log, startup.setup.database, "qz20-station",
+      [&showing](const CentralUploader::Status& status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&showing, status] {
+              if (showing != nullptr)
+                showing->ShowCentralStatus(CentralStatusText(status).toStdString());
+            },
+            Qt::QueuedConnection);
+      });
+  if (central) {
+    std::cerr << StationLaunch::tr("Central record: %1")
+                     .arg(QString::fromStdString(ShownAddress(startup.setup.database)))
+                     .toStdString()
+              << '\n';
+  }
   StationWindow window(std::move(startup), options, MakeSerialSlotPort);
   shown = &window;
   showing = &window;
@@ -119,7 +137,12 @@ int RunStationWindow(int argc, char** argv) {
   QApplication::exec();
   if (central) {
     const CentralUploader::Status last = central->Finish(kLastUploadBound);
-    if (last.waiting > 0) std::cerr << StatusLine(last) << "; they are sent by the next run.\n";
+    if (last.waiting > 0) {
+      std::cerr << StationLaunch::tr("%1; they are sent by the next run.")
+                       .arg(CentralStatusText(last))
+                       .toStdString()
+                << '\n';
+    }
   }
   showing = nullptr;
   return window.ExitStatus();

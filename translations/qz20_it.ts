@@ -361,6 +361,26 @@
         <source>The station cannot start.</source>
         <translation>La stazione non può partire.</translation>
     </message>
+    <message>
+        <source>central record: up to date</source>
+        <translation>registro centrale: aggiornato</translation>
+    </message>
+    <message>
+        <source>central record: %1 waiting</source>
+        <translation>registro centrale: %1 in attesa</translation>
+    </message>
+    <message>
+        <source>, last error: %1</source>
+        <translation>, ultimo errore: %1</translation>
+    </message>
+    <message>
+        <source>Central record: %1</source>
+        <translation>Registro centrale: %1</translation>
+    </message>
+    <message>
+        <source>%1; they are sent by the next run.</source>
+        <translation>%1; saranno inviati alla prossima esecuzione.</translation>
+    </message>
 </context>
 <context>
     <name>StationStartup</name>
