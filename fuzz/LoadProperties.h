@@ -323,14 +323,23 @@ inline bool SameImage(const LoadedImage& a, const LoadedImage& b) {
   return true;
 }
 
+// Every download refuses an image without data, before anything is sent.
+inline bool HoldsNoData(const LoadedImage& image) {
+  for (int index = 0; index < kAreaCount; ++index) {
+    if (!image.areas[index].data.empty()) return false;
+  }
+  return true;
+}
+
 // A damaged file fails, or conserves its bytes and either leaves the image
-// unchanged or adds an entry to the report.
+// unchanged, adds an entry to the report, or holds no data at all (which no
+// download sends).
 inline std::optional<std::string> CheckMutant(std::string_view mutant, const LoadedImage& original,
                                               const std::set<std::string>& originalReport) {
   const ImageFileLoad load = LoadText(mutant);
   if (!load.image) return std::nullopt;
   if (auto fault = CheckLoad(mutant, *load.image)) return fault;
-  if (SameImage(*load.image, original)) return std::nullopt;
+  if (SameImage(*load.image, original) || HoldsNoData(*load.image)) return std::nullopt;
   const std::set<std::string> report = ReportLines(*load.image);
   if (std::includes(originalReport.begin(), originalReport.end(), report.begin(), report.end())) {
     return "the image changed and the report gained no entry";

@@ -158,6 +158,12 @@ TEST(SRecCatFiles, EveryByteIsPlacedOrReportedAndDamageShows) {
       {"a one-byte record beside an S3 record announcing no data",
        mot::File({"S3030006F6", "S205000080007A"}),
        {Kind::AreaInPageZero}},
+      // And beside an S3 record with data, the file's only S2 record damaged
+      // to 7 makes a plausible S3 file: its image holds no data then, which
+      // every download refuses before sending anything.
+      {"the only one-byte S2 record beside an S3 record with data",
+       mot::File({"S3080080040506070859", "S205800000007A"}),
+       {}},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
