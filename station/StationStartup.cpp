@@ -145,15 +145,20 @@ std::vector<std::string> StartupSummary(const StationStartup& startup) {
     char address[24];
     std::snprintf(address, sizeof address, "0x%06llX",
                   static_cast<unsigned long long>(unit.address));
-    std::string source = SourceName(unit.source);
+    // The station file's own words (the format, the source, on_fail) stay as
+    // they are written there.
+    QString source = Q(SourceName(unit.source));
     if (unit.source == UnitSetup::Source::Counter) {
-      source += " from " + std::to_string(unit.first) + " by " + std::to_string(unit.step);
+      source = Say(QT_TRANSLATE_NOOP("StationStartup", "counter from %1 by %2"))
+                   .arg(Q(std::to_string(unit.first)), Q(std::to_string(unit.step)));
     } else if (unit.source == UnitSetup::Source::List) {
-      source += " " + unit.list;
+      source = Say(QT_TRANSLATE_NOOP("StationStartup", "list %1")).arg(Q(unit.list));
     }
-    lines.push_back("Board values: " + unit.format.Name() + " at " + address + ", " + source +
-                    ", on_fail " + OnFailName(unit.onFail) + "; ledger " +
-                    startup.units->LedgerPath());
+    lines.push_back(Say(QT_TRANSLATE_NOOP("StationStartup",
+                                          "Board values: %1 at %2, %3, on_fail %4; ledger %5"))
+                        .arg(Q(unit.format.Name()), Q(address), source, Q(OnFailName(unit.onFail)),
+                             Q(startup.units->LedgerPath()))
+                        .toStdString());
   }
   if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
     lines.push_back(warning + " " + problem + ".");

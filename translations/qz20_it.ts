@@ -396,6 +396,18 @@
         <source>Firmware %1, SHA-256 %2; log %3</source>
         <translation>Firmware %1, SHA-256 %2; registro %3</translation>
     </message>
+    <message>
+        <source>counter from %1 by %2</source>
+        <translation>counter da %1 con passo %2</translation>
+    </message>
+    <message>
+        <source>list %1</source>
+        <translation>list %1</translation>
+    </message>
+    <message>
+        <source>Board values: %1 at %2, %3, on_fail %4; ledger %5</source>
+        <translation>Valori delle schede: %1 all&apos;indirizzo %2, %3, on_fail %4; registro dei valori %5</translation>
+    </message>
 </context>
 <context>
     <name>StationWindow</name>
