@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -53,9 +54,23 @@ class CliStation : public ::testing::Test {
     return *sims.back();
   }
 
+  // A programmer that will be pulled is reached through a link of its own,
+  // which goes with it, as a pulled adapter's udev name does: its bare
+  // pseudo-terminal may meanwhile be given to another test's programmer, which
+  // the station would open ahead for a next round.
+  SimProcess& AddPulledSim(const QStringList& options) {
+    const std::string link = Path("pulled-" + std::to_string(sims.size() + 1));
+    SimProcess& sim = AddSim(options + QStringList{"--link", Q(link)});
+    linkOf[&sim] = link;
+    return sim;
+  }
+
   QStringList Ports() const {
     QStringList ports;
-    for (const auto& sim : sims) ports << "--port" << Q(sim->Device());
+    for (const auto& sim : sims) {
+      const auto link = linkOf.find(sim.get());
+      ports << "--port" << Q(link != linkOf.end() ? link->second : sim->Device());
+    }
     return ports;
   }
 
@@ -113,6 +128,7 @@ class CliStation : public ::testing::Test {
   std::string firmware;
   std::string expected;
   std::vector<std::unique_ptr<SimProcess>> sims;
+  std::map<const SimProcess*, std::string> linkOf;
 };
 
 // Every slot's writes keep the line's pace, as the host's own record shows,
@@ -161,7 +177,7 @@ TEST_F(CliStation, EverySlotOfARoundReceivesExactlyTheCapture) {
 // says which and why; the others complete untouched.
 TEST_F(CliStation, ASlotsFailureIsItsOwnAndOnRecord) {
   AddSim();
-  AddSim({"--hangup-after", "1500"});
+  AddPulledSim({"--hangup-after", "1500"});
   AddSim({"--silent"});
   AddSim();
   const CliRun run = Station(QStringList{Q(firmware), "--log", Q(Path("log.jsonl"))} + Ports());

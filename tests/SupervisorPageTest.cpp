@@ -186,12 +186,16 @@ TEST_F(SupervisorPageOpen, APulledProgrammersFailureAppearsWhileThePageIsOpen) {
                      firmware + " -motorola -address-length=3"),
             0);
   SimProcess kept(QZ20_SIM, {"--idle-timeout", "60"});
-  SimProcess pulled(QZ20_SIM, {"--idle-timeout", "60", "--hangup-after", "300"});
+  // Reached through a link that goes with it, as a pulled adapter's udev name
+  // does: its bare pseudo-terminal may meanwhile be another test's programmer.
+  const std::string pulledLink = (dir.Path() / "pulled-programmer").string();
+  SimProcess pulled(QZ20_SIM,
+                    {"--idle-timeout", "60", "--hangup-after", "300", "--link", Q(pulledLink)});
   const std::string config = dir.Write(
       "line7.ini",
       "[station]\nfirmware = " + firmware + "\nlog = " + (dir.Path() / "line7.jsonl").string() +
           "\nstation = line 7\ndatabase = " + address + "\n[slot]\nport = " + kept.Device() +
-          "\n[slot]\nport = " + pulled.Device() + "\n");
+          "\n[slot]\nport = " + pulledLink + "\n");
   ProgramSetup setup;
   setup.input = "SN-71\n";
   const ProgramRun station =
