@@ -484,8 +484,8 @@ TEST_F(StationScreenTest, WithoutArgumentsTheLinesStationFileIsUsed) {
 }
 
 // The operator's language, by --language it: a tile's words, a failure's
-// text, the closing question; the window texts of the specification stay
-// as they are.
+// text, the closing question; the operator window's own Italian texts
+// stay as they are.
 void ExpectItalian() {
   SlotTile tile(2, {"slot 2", "/dev/ttyUSB1"});
   tile.show();
