@@ -95,6 +95,8 @@ BenchOptions ReadBenchOptions(int argc, char* argv[]) {
       options.station.log = argv[++index];
     } else if (argument == "--emulated") {
       options.emulated = true;
+    } else if (argument == "--bare") {
+      options.bare = true;
     } else {
       options.station.firmware = argument;
     }
@@ -103,13 +105,15 @@ BenchOptions ReadBenchOptions(int argc, char* argv[]) {
 }
 
 SlotPortFactory MeasuredPorts(const std::vector<SlotSetup>& slots, WriteCosts& costs,
-                              bool emulated) {
+                              const BenchOptions& options) {
   std::map<std::string, std::size_t> slotOfPort;
   for (std::size_t slot = 0; slot < slots.size(); ++slot) slotOfPort[slots[slot].port] = slot;
-  return [&costs, emulated, slotOfPort](const SlotSetup& setup) {
+  return [&costs, emulated = options.emulated, bare = options.bare,
+          slotOfPort](const SlotSetup& setup) {
     SlotPort port =
         emulated ? MakeSerialSlotPortWith(setup, EmulatedAdapter::Make(kQz20Programmer.BaudRate()))
                  : MakeSerialSlotPort(setup);
+    if (bare) return port;
     port.link =
         std::make_unique<MeasuredLink>(std::move(port.link), costs, slotOfPort.at(setup.port));
     return port;
@@ -124,7 +128,7 @@ std::optional<MeasuredStation> StartMeasuredStation(int argc, char* argv[]) {
     return std::nullopt;
   }
   station.costs = std::make_unique<WriteCosts>(station.startup.slots.size());
-  station.ports = MeasuredPorts(station.startup.slots, *station.costs, station.bench.emulated);
+  station.ports = MeasuredPorts(station.startup.slots, *station.costs, station.bench);
   return station;
 }
 

@@ -55,17 +55,20 @@ class MeasuredLink : public ForwardingLink {
 };
 
 // What both station benchmarks take: the firmware, the ports (--port DEV, as
-// many as the slots), the log (--log FILE) and --emulated.
+// many as the slots), the log (--log FILE), --emulated, and --bare for a
+// round whose writes are not measured: the process's CPU is then qz20's own.
 struct BenchOptions {
   StationOptions station;
   bool emulated = false;
+  bool bare = false;
 };
 BenchOptions ReadBenchOptions(int argc, char* argv[]);
 
 // Slot ports on the devices of `slots`, on pseudo-terminals as they are or
-// with an emulated 57600-baud adapter below each, every write measured.
+// with an emulated 57600-baud adapter below each, every write measured unless
+// the round is bare.
 SlotPortFactory MeasuredPorts(const std::vector<SlotSetup>& slots, WriteCosts& costs,
-                              bool emulated);
+                              const BenchOptions& options);
 
 // A station as both station benchmarks start it: its options from the
 // command line, made ready, each slot's port measured into `costs`.

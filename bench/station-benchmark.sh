@@ -136,4 +136,10 @@ for kind in pty emulated; do
   stop_sims
   python3 bench/host_pace.py "$work/$kind-writes.jsonl" slot | tail -4 || true
   received "$kind"
+  # Again without the host's record and the measures of each write: qz20's own CPU.
+  start_slots "$kind-bare"
+  "$build_dir/bench/qz20-bench-station-ports" "$work/image.mot" "${ports[@]}" \
+    --log "$work/$kind-bare-log.jsonl" "${option[@]}" --bare || true
+  stop_sims
+  received "$kind-bare"
 done

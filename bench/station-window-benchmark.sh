@@ -6,7 +6,8 @@
 # Prints per slot the time from the key press to the first byte handed to its
 # port ("V", goal 30 ms) and to the first byte of its stream (goal 150 ms),
 # the CPU time of the process and of the window's thread during the round,
-# and what each write cost its slot's thread. Under Xvfb when it is there
+# and what each write cost its slot's thread; then the same round bare, its
+# writes not measured, for the process's own CPU. Under Xvfb when it is there
 # (the real X11 platform), else on the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,9 @@ srec_cat -generate 0x10000 0x20000 -random -o "$work/image.mot" \
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 sims=()
 trap 'for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done; cleanup' EXIT
-for kind in pty emulated; do
+# Each kind of port twice: measured, then bare (no measures of the writes) for
+# the process's own CPU.
+for kind in pty pty-bare emulated emulated-bare; do
   sims=()
   ports=()
   for n in $(seq "$slots"); do
@@ -32,7 +35,8 @@ for kind in pty emulated; do
     sim_pid=""
   done
   option=()
-  [ "$kind" = emulated ] && option=(--emulated)
+  case "$kind" in emulated*) option+=(--emulated) ;; esac
+  case "$kind" in *-bare) option+=(--bare) ;; esac
   echo
   echo "On $kind ports:"
   bench=("$build_dir/bench/qz20-bench-station-window" "$work/image.mot" "${ports[@]}"

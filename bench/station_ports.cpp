@@ -8,7 +8,10 @@
 // slot's ideal, and the CPU of the process. The pace comes from the host's
 // write record (QZ20_WRITE_RECORD), judged by host_pace.py.
 //
-//   qz20-bench-station-ports FILE.mot --port DEV [--port DEV ...] --log FILE [--emulated]
+// With --bare the writes are not measured and only the round's wall time and
+// the process's CPU are printed: qz20's own CPU (run it without the record).
+//
+//   qz20-bench-station-ports FILE.mot --port DEV [--port DEV ...] --log FILE [--emulated] [--bare]
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -75,6 +78,14 @@ int main(int argc, char* argv[]) {
   const double wall = Ms(Clock::now() - started) / 1000.0;
   const double cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
 
+  const char* kind = emulated ? "emulated 57600-baud adapters" : "pseudo-terminals";
+  if (station->bench.bare) {
+    std::printf(
+        "%s, %zu slots, %d failed, bare (no measures, no host's record): round wall %.2f s; CPU "
+        "%.2f s: %.1f %% of one core\n",
+        kind, slots, failed, wall, cpu, cpu / wall * 100);
+    return failed == 0 ? 0 : 4;
+  }
   std::vector<double> toV;
   std::vector<double> toStream;
   for (std::size_t slot = 0; slot < slots; ++slot) {
@@ -83,8 +94,7 @@ int main(int argc, char* argv[]) {
   }
   const auto [vMin, vMax] = std::minmax_element(toV.begin(), toV.end());
   const auto [sMin, sMax] = std::minmax_element(toStream.begin(), toStream.end());
-  std::printf("%s, %zu slots, %d failed\n",
-              emulated ? "emulated 57600-baud adapters" : "pseudo-terminals", slots, failed);
+  std::printf("%s, %zu slots, %d failed\n", kind, slots, failed);
   std::printf("  start to \"V\" %.1f to %.1f ms; start to the stream %.1f to %.1f ms\n", *vMin,
               *vMax, *sMin, *sMax);
   std::printf("  the stream's %s\n", CostSummary(costs.StreamCosts()).c_str());

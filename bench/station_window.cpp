@@ -5,9 +5,10 @@
 // time of the whole process (window and slot threads) and of the window's own
 // thread during the round, and what each write of the stream cost the slot's
 // thread. With --emulated, each port has an emulated 57600-baud adapter below
-// the serial port.
+// the serial port. With --bare the writes are not measured and only the CPU
+// is printed: the window's own.
 //
-//   qz20-bench-station-window FILE.mot --port DEV [--port DEV ...] --log FILE [--emulated]
+//   qz20-bench-station-window FILE.mot --port DEV [--port DEV ...] --log FILE [--emulated] [--bare]
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -62,6 +63,15 @@ int main(int argc, char* argv[]) {
       const double wall = Ms(Clock::now() - pressed) / 1000.0;
       const double process = CpuSeconds(RUSAGE_SELF) - processBefore;
       const double own = CpuSeconds(RUSAGE_THREAD) - windowBefore;
+      if (station->bench.bare) {
+        std::printf(
+            "bare round (no measures): %.2f s wall; CPU of the process %.2f s (%.1f %% of one "
+            "core), of the window's thread %.2f s (%.1f %%)\n",
+            wall, process, process / wall * 100, own, own / wall * 100);
+        std::printf("exit status %d\n", window.ExitStatus());
+        QApplication::quit();
+        return;
+      }
       std::vector<double> toV;
       std::vector<double> toStream;
       for (std::size_t slot = 0; slot < slots; ++slot) {

@@ -149,7 +149,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
   std::int64_t bytesAtStart = 0;
   std::int64_t bytesPlanned = 0;
   ProgressPrinter progress(err, ::isatty(STDERR_FILENO) == 1,
-                           [&] { return link.BytesWritten() - bytesAtStart; });
+                           [&] { return link.BytesSent() - bytesAtStart; });
   window.beforeOutput = [&] { progress.Finish(); };
   window.onProgress = [&](int percent) { progress.Show(percent); };
   bool finished = false;
@@ -193,7 +193,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
         return;
       }
       const DownloadPlan plan = PlanDownload(generico, kQz20Programmer.modemTarget);
-      bytesAtStart = link.BytesWritten();
+      bytesAtStart = link.BytesSent();
       bytesPlanned = plan.ByteCount();
       progress.Start(plan.Milliseconds());
       controller.StartDownload();
@@ -210,7 +210,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
     window.SetTimerEnabled(WindowTimer::CheckConnection, false);
     window.SetTimerEnabled(WindowTimer::BlinkAttendere, false);
     progress.Finish();
-    const std::int64_t bytesSent = started ? link.BytesWritten() - bytesAtStart : 0;
+    const std::int64_t bytesSent = started ? link.BytesSent() - bytesAtStart : 0;
     ReportInterruption(
         signal, {controller.WritesDone(), controller.WritesPlanned(), bytesSent, bytesPlanned},
         err);
@@ -254,7 +254,7 @@ int RunDownload(const DownloadOptions& options, Generico& generico, std::ostream
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", seconds);
-    err << "Sent " << link.BytesWritten() - bytesAtStart << " bytes to the programmer on "
+    err << "Sent " << link.BytesSent() - bytesAtStart << " bytes to the programmer on "
         << controller.PortPath << " in " << time
         << ". The programmer does not confirm what it received.\n";
   }

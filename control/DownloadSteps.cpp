@@ -169,7 +169,10 @@ bool DownloadController::Written(std::size_t written, std::size_t expected,
     ShowProgress();
     return true;
   }
-  ReportWriteFailure({what, number, expected, written, link_.LastWriteFailure()});
+  const WriteFailure& failure = link_.LastWriteFailure();
+  // The write before was taken but never confirmed: it did not go out either.
+  if (failure.kind == WriteFailure::Kind::EarlierNotConfirmed && writesDone_ > 0) --writesDone_;
+  ReportWriteFailure({what, number, expected, written, failure});
   return false;
 }
 

@@ -25,6 +25,12 @@ std::string DescribeFailedWrite(const FailedWrite& write, const std::string& por
                             ", but the port failed before confirming that it had sent it, so "
                             "the programmer may not hold it",
                         failure.reason);
+    case WriteFailure::Kind::EarlierNotConfirmed:
+      return WithReason("Nothing of " + which + " was sent: the whole of the write before it " +
+                            "was handed to " + port +
+                            ", but the port failed before confirming that it had sent it, so "
+                            "the programmer may not hold it",
+                        failure.reason);
     case WriteFailure::Kind::NotHandedOver:
       if (failure.handedOver == 0) {
         return WithReason(port + " did not take " + which + ": nothing of it was sent",

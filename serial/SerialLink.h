@@ -25,11 +25,13 @@ struct OpenFailure {
 // says what is known and never more.
 struct WriteFailure {
   enum class Kind {
-    None,           // the last write went out whole and was confirmed
-    NoPort,         // no port was open: nothing was sent
-    NotHandedOver,  // the port took `handedOver` bytes of the write, or none
-    NotConfirmed,   // the port took every byte, then failed before confirming
-                    // that they had left it: the programmer may not hold them
+    None,                 // the last write went out whole
+    NoPort,               // no port was open: nothing was sent
+    NotHandedOver,        // the port took `handedOver` bytes of the write, or none
+    NotConfirmed,         // the port took every byte, then failed before confirming
+                          // that they had left it: the programmer may not hold them
+    EarlierNotConfirmed,  // the port failed to confirm the write before, which
+                          // it had taken whole: nothing of this one was sent
   };
   Kind kind = Kind::None;
   std::size_t handedOver = 0;
@@ -88,8 +90,10 @@ class SerialLink {
   std::size_t WriteBytes(std::span<const std::uint8_t> bytes);
 
  protected:
-  // One write of at most kMaxWrite bytes, drained before it returns. Returns
-  // the count written: 0 when no port is open or the write failed.
+  // One write of at most kMaxWrite bytes. Returns the count written: 0 when
+  // no port is open or the write failed. A port may confirm that a write's
+  // bytes left only at the next write or at FlushPort(), and then fails that
+  // call if they did not (Kind::EarlierNotConfirmed, Kind::NotConfirmed).
   // Implementations set lastWriteFailure_ on every write and flush.
   virtual std::size_t Write(std::span<const std::uint8_t> bytes) = 0;
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "serial/LineSettings.h"
 #include "serial/OpenFailure.h"
@@ -139,6 +140,7 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
   port_->clear();
   // A new line: nothing of this port is on it yet.
   lineFreeAt_ = {};
+  unconfirmed_ = 0;
   openDevice_ = *device;
   openedAt_ = Clock::now();
   writesSinceOpen_ = 0;
@@ -165,12 +167,15 @@ bool SerialPort::RenewOpen() {
   }
   port_->clear();
   port_->clearError();
+  unconfirmed_ = 0;
   openedAt_ = Clock::now();
   writesSinceOpen_ = 0;
   return true;
 }
 
 void SerialPort::ClosePort() {
+  // Bytes the port never confirmed are not counted as sent.
+  unconfirmed_ = 0;
   if (!port_) return;
   if (port_->isOpen()) port_->close();
   port_.reset();
@@ -207,9 +212,17 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
   std::copy(bytes.begin(), bytes.end(), ioBuffer_.begin());
   ioBuffer_[bytes.size()] = 0;
 
-  // The bytes of the write before must have had their time on the line. Its
-  // drain waited for them on a real line, but not on a pseudo-terminal, whose
-  // drain returns at once, nor when it failed.
+  // The write before must have left: the port confirms it now, when its
+  // bytes have long had their time on the line, so that the drain finds them
+  // gone instead of making the thread wait for them and wake once more. A
+  // port that does not confirm it fails this write before anything of it is
+  // handed over.
+  if (const std::optional<std::string> stuck = ConfirmWriteBefore()) {
+    lastWriteFailure_ = {Kind::EarlierNotConfirmed, 0, *stuck};
+    return 0;
+  }
+  // And its bytes must have had their time on the line: a pseudo-terminal's
+  // drain returns at once.
   std::this_thread::sleep_until(lineFreeAt_);
   const auto count = static_cast<qint64>(bytes.size());
   const milliseconds allowed = kWriteConstant + milliseconds(bytes.size());
@@ -238,13 +251,22 @@ std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
                                                    std::to_string(allowed.count()) + " ms"};
     port_->clear(QSerialPort::Output);
     if (handOverError_ != 0) return 0;
+    // A write cut short is drained at once: what it did send is known now.
+    if (Drain()) return 0;
+    bytesWritten_ += static_cast<std::int64_t>(written);
+    return written;
   }
-  if (const std::optional<std::string> stuck = Drain()) {
-    if (unsent == 0) lastWriteFailure_ = {Kind::NotConfirmed, written, *stuck};
-    return 0;
-  }
-  bytesWritten_ += static_cast<std::int64_t>(written);
+  // Whole: confirmed before the next write, or by FlushPort().
+  unconfirmed_ = static_cast<std::int64_t>(written);
   return written;
+}
+
+std::optional<std::string> SerialPort::ConfirmWriteBefore() {
+  if (unconfirmed_ == 0) return std::nullopt;
+  const std::int64_t bytes = std::exchange(unconfirmed_, 0);
+  if (std::optional<std::string> stuck = Drain()) return stuck;
+  bytesWritten_ += bytes;
+  return std::nullopt;
 }
 
 std::size_t SerialPort::HandOver(std::size_t count, Clock::time_point deadline, TimedWrite& write) {
@@ -285,10 +307,15 @@ bool SerialPort::FlushPort() {
     lastWriteFailure_ = {WriteFailure::Kind::NoPort, 0, "no port is open"};
     return false;
   }
+  const std::int64_t bytes = std::exchange(unconfirmed_, 0);
   const std::optional<std::string> stuck = Drain();
   lastWriteFailure_ = {};
-  if (stuck) lastWriteFailure_ = {WriteFailure::Kind::NotConfirmed, 0, *stuck};
-  return !stuck;
+  if (stuck) {
+    lastWriteFailure_ = {WriteFailure::Kind::NotConfirmed, 0, *stuck};
+    return false;
+  }
+  bytesWritten_ += bytes;
+  return true;
 }
 
 std::optional<std::string> SerialPort::Drain() {

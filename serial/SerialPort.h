@@ -53,13 +53,16 @@ class SerialPort : public SerialLink {
   bool RenewOpen() override;
 
   bool IsOpen() const;
+  // Bytes the port has confirmed as sent (the last write's once it is
+  // confirmed).
   std::int64_t BytesWritten() const { return bytesWritten_; }
 
  protected:
   // One write of up to 255 bytes: handed to the port within 10 ms + 1 ms per
-  // byte, once the bytes before have had their time on the line, then
-  // drained. Returns the bytes written; 0 when the port failed or the bytes
-  // did not leave it.
+  // byte, once the port has confirmed that the write before left (its drain)
+  // and its bytes have had their time on the line. Returns the bytes handed
+  // over; 0 when the port failed or did not confirm the write before. Its own
+  // bytes are confirmed by the next write or by FlushPort().
   std::size_t Write(std::span<const std::uint8_t> bytes) override;
 
  private:
@@ -71,6 +74,9 @@ class SerialPort : public SerialLink {
                        TimedWrite& write);
   // Why the output did not drain in time; empty when it did.
   std::optional<std::string> Drain();
+  // Drains the output of the last write, if it is not confirmed yet; why it
+  // did not drain, or empty.
+  std::optional<std::string> ConfirmWriteBefore();
   bool Refuse(const std::string& deviceName, const std::string& details);
 
   const PortTable& table_;
@@ -79,8 +85,9 @@ class SerialPort : public SerialLink {
   BoundedDrain drain_;
   // Shared by reads and writes; a zero byte follows the data of a write.
   std::array<std::uint8_t, 256> ioBuffer_{};
-  std::int64_t bytesWritten_ = 0;
-  int handOverError_ = 0;  // errno of a hand-over that failed
+  std::int64_t bytesWritten_ = 0;  // confirmed by the port's drain
+  std::int64_t unconfirmed_ = 0;   // of the last write, until its drain
+  int handOverError_ = 0;          // errno of a hand-over that failed
   // When the last byte handed over has left the line at its baud rate,
   // counted from the return of the write() that handed it over.
   std::chrono::steady_clock::time_point lineFreeAt_{};

@@ -222,22 +222,39 @@ TEST_F(Download, AFailedWriteStopsTheDownloadAndClosesThePort) {
   EXPECT_EQ(link.writes.size(), writes);
 }
 
-// The port took the bytes and failed while sending them: that is what the
-// operator is told, and it is still a failure.
-TEST_F(Download, AWriteHandedOverButNotConfirmedIsAFailureThatSaysSo) {
+// The port took the bytes and failed while sending them, or failed to
+// confirm the write before: that is what the operator is told, the write
+// never confirmed is not counted as gone out, and it is still a failure.
+struct Unconfirmed {
+  WriteFailure::Kind kind;
+  const char* details;
+};
+class DownloadUnconfirmed : public Download, public ::testing::WithParamInterface<Unconfirmed> {};
+
+TEST_P(DownloadUnconfirmed, AWriteHandedOverButNotConfirmedIsAFailureThatSaysSo) {
   OpenFile(mot::Run(0x8000, 0x8000 + 2000, 32));
   Start();
   link.failFromWrite = 12;
-  link.failKind = WriteFailure::Kind::NotConfirmed;
+  link.failKind = GetParam().kind;
   TickUntilIdle();
   ExpectStoppedAndDisconnected(window, link, controller);
-  EXPECT_NE(window.messages.back().details.find(
-                "The whole of packet 2 of page 1 of area 0 (write 14, 62 bytes) was handed to "
-                "\\\\.\\COM1, but the port failed before confirming that it had sent it, so "
-                "the programmer may not hold it"),
-            std::string::npos)
+  EXPECT_NE(window.messages.back().details.find(GetParam().details), std::string::npos)
       << window.messages.back().details;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DownloadUnconfirmed,
+    ::testing::Values(
+        Unconfirmed{WriteFailure::Kind::NotConfirmed,
+                    "The whole of packet 2 of page 1 of area 0 (write 14, 62 bytes) was handed "
+                    "to \\\\.\\COM1, but the port failed before confirming that it had sent it, "
+                    "so the programmer may not hold it (Input/output error). 13 of 47 writes had "
+                    "gone out"},
+        Unconfirmed{WriteFailure::Kind::EarlierNotConfirmed,
+                    "Nothing of packet 2 of page 1 of area 0 (write 14, 62 bytes) was sent: the "
+                    "whole of the write before it was handed to \\\\.\\COM1, but the port "
+                    "failed before confirming that it had sent it, so the programmer may not hold "
+                    "it (Input/output error). 12 of 47 writes had gone out"}));
 
 // A cable pulled during the last write shows only when the port is drained.
 TEST_F(Download, APortThatFailsAfterTheLastWriteIsNotReportedAsSuccess) {

@@ -327,8 +327,8 @@ class StuckTransmitter {
 };
 
 // The last step of a drain has no limit of its own; a stuck one is a failed
-// write that was handed over, never a hang, and once the transmitter goes on
-// again the port writes again.
+// write that was handed over, found at the next write or the flush, never a
+// hang, and once the transmitter goes on again the port writes again.
 TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
   PseudoTerminal programmer;
   PortTable table({programmer.DevicePath()});
@@ -337,15 +337,26 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
       table, std::make_shared<CallsWithDrain>([transmitter](int) { return transmitter->Drain(); }));
   ASSERT_TRUE(port.OpenPort(kCom1, kLine));
 
-  EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), 0u);
-  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NotConfirmed);
-  EXPECT_EQ(port.LastWriteFailure().handedOver, 62u);
+  // The write is taken whole; the port confirms it at the next write, which
+  // the stuck drain fails before anything of it is handed over, and so does
+  // FlushPort() after a last write.
+  EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), 62u);
+  EXPECT_EQ(port.WriteBytes(Bytes(62, 0x01)), 0u);
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::EarlierNotConfirmed);
+  EXPECT_EQ(port.LastWriteFailure().handedOver, 0u);
   EXPECT_TRUE(Contains(port.LastWriteFailure().reason, "did not finish sending"))
       << port.LastWriteFailure().reason;
   EXPECT_EQ(programmer.Receive(62), std::string(62, '\0'));
   // Ended at its bound, and once more after a last short try.
   EXPECT_EQ(transmitter->Interrupted(), 2);
   EXPECT_EQ(transmitter->Drains(), 0);
+  EXPECT_EQ(port.BytesWritten(), 0);
+
+  EXPECT_EQ(port.WriteBytes(Bytes(62, 0x02)), 62u);
+  EXPECT_FALSE(port.FlushPort());
+  EXPECT_EQ(port.LastWriteFailure().kind, Kind::NotConfirmed);
+  EXPECT_EQ(transmitter->Interrupted(), 4);
+  EXPECT_EQ(programmer.Receive(62), std::string(62, '\2'));
 
   transmitter->Release();
   EXPECT_EQ(port.WriteText("V"), 1u);
@@ -355,20 +366,23 @@ TEST(SerialPortDrain, AStuckDrainIsAFailedWriteAndHangsNothing) {
 
 // The host's own record proves the pace: no write enters write() before the
 // one before has returned and had its bytes' time on the line, also when the
-// write before returned early because its drain failed.
+// drain of the write before failed at once (that write fails the next, which
+// sends nothing, and the one after goes out again).
 TEST(SerialPortPace, NoWriteEntersBeforeTheBytesBeforeHaveLeftTheLine) {
   const struct {
     const char* name;
     std::function<int(int)> drain;
-    std::size_t packetResult;
+    std::vector<std::size_t> results;  // of five packets and FrameA
+    int handedOver;
   } cases[] = {
-      {"drained", [](int fd) { return SystemPortCalls().Drain(fd); }, 62},
+      {"drained", [](int fd) { return SystemPortCalls().Drain(fd); }, {62, 62, 62, 62, 62, 6}, 6},
       {"every drain fails at once",
        [](int) {
          errno = EIO;
          return -1;
        },
-       0},
+       {62, 0, 62, 0, 62, 0},
+       3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,14 +394,14 @@ TEST(SerialPortPace, NoWriteEntersBeforeTheBytesBeforeHaveLeftTheLine) {
     SerialPort port(table, std::make_shared<CallsWithDrain>(c.drain));
     ASSERT_TRUE(port.OpenPort(kCom1, kLine));
     // Back to back, as the tick that ends an area writes its last packet and FrameA.
-    for (int packet = 0; packet < 5; ++packet) {
-      EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), c.packetResult);
+    for (std::size_t packet = 0; packet < 5; ++packet) {
+      EXPECT_EQ(port.WriteBytes(Bytes(62, 0x00)), c.results[packet]) << "packet " << packet;
     }
-    port.WriteBytes(std::vector<std::uint8_t>{0x41, 0x01, 0, 0, 0, 0});
+    EXPECT_EQ(port.WriteBytes(std::vector<std::uint8_t>{0x41, 0x01, 0, 0, 0, 0}), c.results[5]);
     port.ClosePort();
 
     const HostPace pace = JudgeHostPace(record);
-    EXPECT_EQ(pace.writes, 6);
+    EXPECT_EQ(pace.writes, c.handedOver);
     EXPECT_EQ(pace.opens, 1);
     EXPECT_TRUE(pace.tooClose.empty()) << pace.tooClose.front();
   }
