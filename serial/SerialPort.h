@@ -71,7 +71,7 @@ class SerialPort : public SerialLink {
                        TimedWrite& write);
   // Why the output did not drain in time; empty when it did.
   std::optional<std::string> Drain();
-  bool Refuse(const std::string& deviceName, const std::string& details);
+  bool Refuse(const std::string& deviceName, Phrase details);
 
   const PortTable& table_;
   std::shared_ptr<PortCalls> calls_;

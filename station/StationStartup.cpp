@@ -26,7 +26,7 @@ std::vector<SlotSetup> FindProgrammers(std::vector<std::string>& progress) {
   for (std::size_t index = 0; index < table.Devices().size(); ++index) {
     if (!table.PortExists(static_cast<int>(index) + 1)) continue;
     const ProbeAnswer answer = ProbeForProgrammer(port, "COM" + std::to_string(index + 1));
-    progress.push_back(table.Devices()[index] + ": " + answer.Describe());
+    progress.push_back(table.Devices()[index] + ": " + answer.Describe(OperatorWording()));
     if (answer.IsProgrammer()) {
       slots.push_back({"slot " + std::to_string(slots.size() + 1), table.Devices()[index]});
     }
