@@ -915,6 +915,25 @@
     </message>
 </context>
 <context>
+    <name>StationOptions</name>
+    <message>
+        <source>--port %1 is the device of %2 (--port %3); each slot needs its own programmer</source>
+        <translation>--port %1 è il dispositivo di %2 (--port %3); ogni posto ha bisogno del proprio programmatore</translation>
+    </message>
+    <message>
+        <source>--expect-sha256 needs the 64 hexadecimal digits sha256sum prints</source>
+        <translation>--expect-sha256 richiede le 64 cifre esadecimali che stampa sha256sum</translation>
+    </message>
+    <message>
+        <source>--boards must be per-round or per-slot</source>
+        <translation>--boards deve essere per-round o per-slot</translation>
+    </message>
+    <message>
+        <source>no firmware: give FILE.mot, or firmware = in the station file</source>
+        <translation>nessun firmware: indica FILE.mot, o firmware = nel file della stazione</translation>
+    </message>
+</context>
+<context>
     <name>StationStartup</name>
     <message>
         <source>Looking for programmers on the ports of the table:</source>
@@ -939,6 +958,22 @@
     <message>
         <source>Board values: %1 at %2, %3, on_fail %4; ledger %5</source>
         <translation>Valori delle schede: %1 all&apos;indirizzo %2, %3, on_fail %4; registro dei valori %5</translation>
+    </message>
+    <message>
+        <source>%1; the station does not flash boards it cannot put on record: give a log that can be written with --log FILE</source>
+        <translation>%1; la stazione non programma schede che non può registrare: indica un registro scrivibile con --log FILE</translation>
+    </message>
+    <message>
+        <source>[unit]: the ledger %1 is the log; give it a file of its own</source>
+        <translation>[unit]: il registro dei valori %1 è il registro degli scaricamenti; dagli un file tutto suo</translation>
+    </message>
+    <message>
+        <source>[unit]: the ledger %1 is the firmware; give it a file of its own</source>
+        <translation>[unit]: il registro dei valori %1 è il firmware; dagli un file tutto suo</translation>
+    </message>
+    <message>
+        <source>no programmer answered on any port of the table</source>
+        <translation>nessun programmatore ha risposto su alcuna porta della tabella</translation>
     </message>
 </context>
 <context>
