@@ -46,7 +46,8 @@ inline constexpr const char* kReadFailed = "errore lettura";
 // The box that refuses a download of these areas before anything is sent:
 // nothing to send, or an absent area before a present one. None when the
 // image can be downloaded.
-std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas);
+std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas,
+                                       Wording words = InEnglish);
 
 enum class StartOutcome {
   Started,
@@ -129,7 +130,7 @@ class DownloadController {
   // failed, which has stopped the download.
   bool SendWritesOfTick();
   // Counts one download write; a short or failed one stops the download.
-  bool Written(std::size_t written, std::size_t expected, const std::string& what);
+  bool Written(std::size_t written, std::size_t expected, const PlannedWrite& write);
   void ShowProgress();
   void StopDownload();
   // Tells the observers how the download ended.
@@ -153,7 +154,8 @@ class DownloadController {
   std::int64_t tick_ = 0;      // of the download: 0 is the start command's
   std::int64_t writesPlanned_ = 0;
   std::int64_t writesDone_ = 0;
-  FailedWrite lastWrite_;  // the last write that went out whole
+  FailedWrite lastWrite_;     // the last write that went out whole
+  PlannedWrite lastPlanned_;  // and which of the plan it was, named only when it fails
   std::vector<DownloadObserver*> observers_;
   std::int64_t bytesAtStart_ = 0;
   std::chrono::steady_clock::time_point startedAt_{};

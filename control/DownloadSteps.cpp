@@ -46,44 +46,58 @@ void DownloadController::ProbePort() {
   if (NextPortIndex < ports) {
     PortPath = "\\\\.\\" + LstPorts[static_cast<std::size_t>(NextPortIndex)];
     if (!link_.OpenPort(PortPath, PortSettings)) {
-      // First why, in the port module's own words; then what follows.
-      const Message notAvailable{PortPath + " Not available!",
-                                 PortName() +
-                                     " could not be opened, so the search for the "
-                                     "programmer stops here and the program ends."};
-      Message why = notAvailable;
+      // First why, in the port module's own words; then what follows. The
+      // operator reads both in the operator's words, the log in English.
+      const auto notAvailable = [this](Wording words) {
+        return Message{PortPath + " Not available!",
+                       Phrase("DownloadSteps",
+                              "%1 could not be opened, so the search for the programmer stops "
+                              "here and the program ends.")
+                           .Arg(PortName())
+                           .In(words)};
+      };
+      Message why = notAvailable(InEnglish);
       if (link_.LastOpenFailure().kind != OpenFailure::Kind::None) {
         why = OpenFailureMessage(link_.LastOpenFailure());
-        window_.ShowMessage(why);
+        window_.ShowMessage(OpenFailureMessage(link_.LastOpenFailure(), OperatorWording()));
       }
-      window_.ShowMessage(notAvailable);
+      window_.ShowMessage(notAvailable(OperatorWording()));
       link_.ClosePort();
       EndSearch(EndReason::PortNotAvailable, {DownloadResult::PortError, why.InOneLine()});
       return;
     }
     if (link_.WriteText(profile_.identifyCommand) != profile_.identifyCommand.size()) {
-      const Message failed{"Error writing to USB", "Could not send the command \"" +
-                                                       std::string(profile_.identifyCommand) +
-                                                       "\" to " + PortName() + "."};
-      window_.ShowMessage(failed);
+      const auto failed = [this](Wording words) {
+        return Message{"Error writing to USB",
+                       Phrase("DownloadSteps", "Could not send the command \"%1\" to %2.")
+                           .Arg(std::string(profile_.identifyCommand))
+                           .Arg(PortName())
+                           .In(words)};
+      };
+      window_.ShowMessage(failed(OperatorWording()));
       link_.ClosePort();
-      EndSearch(EndReason::IdentifyWriteFailed, {DownloadResult::PortError, failed.InOneLine()});
+      EndSearch(EndReason::IdentifyWriteFailed,
+                {DownloadResult::PortError, failed(InEnglish).InOneLine()});
       return;
     }
     DownloadStep = step::AwaitIdentity;
     return;
   }
   window_.SetTimerEnabled(WindowTimer::CheckConnection, false);
-  std::string details = "No serial port was found. Check that the programmer is plugged in.";
+  Phrase details("DownloadSteps",
+                 "No serial port was found. Check that the programmer is plugged in.");
   if (ports == 1) {
-    details = "The only serial port, " + link_.DescribePort("\\\\.\\" + LstPorts.front()) +
-              ", did not answer as the programmer.";
+    details = Phrase("DownloadSteps", "The only serial port, %1, did not answer as the programmer.")
+                  .Arg(link_.DescribePort("\\\\.\\" + LstPorts.front()));
   } else if (ports > 1) {
-    details = "None of the " + std::to_string(ports) + " serial ports answered as the programmer.";
+    details = Phrase("DownloadSteps", "None of the %1 serial ports answered as the programmer.")
+                  .Arg(std::to_string(ports));
   }
-  const Message notFound{"Dispositivo Hardware Non Presente", details};
-  window_.ShowMessage(notFound);
-  EndSearch(EndReason::NoDevice, {DownloadResult::NoProgrammer, notFound.InOneLine()});
+  const auto notFound = [&details](Wording words) {
+    return Message{"Dispositivo Hardware Non Presente", details.In(words)};
+  };
+  window_.ShowMessage(notFound(OperatorWording()));
+  EndSearch(EndReason::NoDevice, {DownloadResult::NoProgrammer, notFound(InEnglish).InOneLine()});
 }
 
 void DownloadController::EndSearch(EndReason reason, DownloadOutcome failure) {
@@ -124,7 +138,7 @@ bool DownloadController::SendWritesOfTick() {
   for (; nextWrite_ < writes.size() && writes[nextWrite_].tick == tick_; ++nextWrite_) {
     const PlannedWrite& write = writes[nextWrite_];
     const std::span<const std::uint8_t> bytes = plan_.BytesOf(write);
-    if (!Written(link_.WriteBytes(bytes), bytes.size(), DownloadPlan::Describe(write))) {
+    if (!Written(link_.WriteBytes(bytes), bytes.size(), write)) {
       return false;
     }
   }
@@ -135,6 +149,7 @@ void DownloadController::FinishDownload() {
   // Every write was accepted; the port must still confirm that the bytes left.
   if (!link_.FlushPort()) {
     FailedWrite last = lastWrite_;
+    last.what = DownloadPlan::Describe(lastPlanned_);
     last.failure = link_.LastWriteFailure();
     if (last.failure.kind == WriteFailure::Kind::None) {
       last.failure.kind = WriteFailure::Kind::NotConfirmed;
@@ -146,10 +161,13 @@ void DownloadController::FinishDownload() {
   EndDownload({DownloadResult::Sent, {}});
   window_.SetEnabled(WindowControl::FileMenu, true);
   window_.SetProgress(100);
-  window_.ShowMessage({kDownloadFinished, "Sent " + std::to_string(writesDone_) +
-                                              " writes to the programmer on " + PortName() +
-                                              ". The programmer does not confirm what it "
-                                              "received."});
+  window_.ShowMessage(
+      {kDownloadFinished, Phrase("DownloadSteps",
+                                 "Sent %1 writes to the programmer on %2. The programmer does not "
+                                 "confirm what it received.")
+                              .Arg(std::to_string(writesDone_))
+                              .Arg(PortName())
+                              .ForOperator()});
 }
 
 void DownloadController::StopDownload() {
@@ -161,18 +179,19 @@ void DownloadController::StopDownload() {
 }
 
 bool DownloadController::Written(std::size_t written, std::size_t expected,
-                                 const std::string& what) {
+                                 const PlannedWrite& write) {
   const std::int64_t number = writesDone_ + 1;
   if (written == expected) {
     writesDone_ = number;
-    lastWrite_ = {what, number, expected, written, {}};
+    lastWrite_ = {{}, number, expected, written, {}};
+    lastPlanned_ = write;
     ShowProgress();
     return true;
   }
   const WriteFailure& failure = link_.LastWriteFailure();
   // The write before was taken but never confirmed: it did not go out either.
   if (failure.kind == WriteFailure::Kind::EarlierNotConfirmed && writesDone_ > 0) --writesDone_;
-  ReportWriteFailure({what, number, expected, written, failure});
+  ReportWriteFailure({DownloadPlan::Describe(write), number, expected, written, failure});
   return false;
 }
 
@@ -191,16 +210,19 @@ void DownloadController::ShowProgress() {
 void DownloadController::ReportWriteFailure(const FailedWrite& write) {
   // Programmer unplugged or port gone: stop, and never claim the download ended.
   const std::string port = PortName();
-  const std::string what = DescribeFailedWrite(write, port);
   StopDownload();
-  EndDownload({DownloadResult::WriteFailed, what, 0, 0, 0, write});
+  EndDownload({DownloadResult::WriteFailed, DescribeFailedWrite(write, port), 0, 0, 0, write});
   Disconnect();
   window_.ShowMessage(
-      {kWriteFailed, what + " " + std::to_string(writesDone_) + " of " +
-                         std::to_string(writesPlanned_) +
-                         " writes had gone out before it. The port is now closed: check the "
-                         "programmer and its cable, press \"Connessione Hardware\" to connect "
-                         "again, then load the file and start the download again."});
+      {kWriteFailed,
+       Phrase("DownloadSteps",
+              "%1 %2 of %3 writes had gone out before it. The port is now closed: check the "
+              "programmer and its cable, press \"Connessione Hardware\" to connect again, then "
+              "load the file and start the download again.")
+           .Arg(DescribeFailedWrite(write, port, OperatorWording()))
+           .Arg(std::to_string(writesDone_))
+           .Arg(std::to_string(writesPlanned_))
+           .ForOperator()});
 }
 
 void DownloadController::EndDownload(DownloadOutcome outcome) {

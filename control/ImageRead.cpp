@@ -24,7 +24,7 @@ ImageReadResult CompleteImageRead(Generico& generico, WindowOperations& window,
     areas[area].byteCount = 0;
   }
 
-  Message loaded{"File Corretto", DescribeLoad(areas, load.image->dropped)};
+  Message loaded{"File Corretto", DescribeLoad(areas, load.image->dropped, OperatorWording())};
   loaded.layout = Message::Details::Entries;  // one area or warning per line
   window.ShowMessage(loaded);
 

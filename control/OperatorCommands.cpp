@@ -6,7 +6,8 @@
 #include "serial/PortDiscovery.h"
 #include "serial/SerialLink.h"
 
-std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas) {
+std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> areas,
+                                       Wording words) {
   switch (CheckDownloadable(areas)) {
     case Downloadable::Yes:
       break;
@@ -14,14 +15,18 @@ std::optional<Message> DownloadRefusal(std::span<const MemoryArea, kAreaCount> a
       // Nothing to send is not a download: the operator would read "Download
       // terminato" for a board that received no firmware.
       return Message{kDownloadEmpty,
-                     "The loaded file holds no data that can be downloaded (see the details of "
-                     "\"File Corretto\"). Nothing was sent."};
+                     Phrase("OperatorCommands",
+                            "The loaded file holds no data that can be downloaded (see the "
+                            "details of \"File Corretto\"). Nothing was sent.")
+                         .In(words)};
     case Downloadable::NotLeading:
       // The download sends rows 0 to count - 1 and the packets of those areas;
       // with an absent area before a present one it would send the wrong ones.
       return Message{kDownloadRefused,
-                     "An area before a present area is absent, so the programmer would receive "
-                     "the rows and packets of the wrong areas. Nothing was sent."};
+                     Phrase("OperatorCommands",
+                            "An area before a present area is absent, so the programmer would "
+                            "receive the rows and packets of the wrong areas. Nothing was sent.")
+                         .In(words)};
   }
   return std::nullopt;
 }
@@ -73,13 +78,16 @@ ImageReadResult DownloadController::OpenFile(const std::string& fileName) {
 ImageReadResult DownloadController::OpenImage(const std::string& fileName, ImageFileLoad load) {
   // A load would replace the tables and packets that a running download reads.
   if (DownloadRunning()) {
-    window_.ShowMessage({kReadFailed, "A download is running; load the file when it ends."});
-    return {kImageReadFailed, {fileName, 0, "a download is running"}, {}};
+    window_.ShowMessage({kReadFailed, Phrase("OperatorCommands",
+                                             "A download is running; load the file when it ends.")
+                                          .ForOperator()});
+    return {
+        kImageReadFailed, {fileName, 0, Phrase("OperatorCommands", "a download is running")}, {}};
   }
   ImageFileName = fileName;
   ImageReadResult result = CompleteImageRead(generico_, window_, std::move(load));
   if (result.status != kImageReadLoaded) {
-    window_.ShowMessage({kReadFailed, result.failure.Describe()});
+    window_.ShowMessage({kReadFailed, result.failure.Describe(OperatorWording())});
     return result;
   }
   window_.SetEnabled(WindowControl::TargetOptions, true);
@@ -99,7 +107,7 @@ StartOutcome DownloadController::StartDownload() {
   startedAt_ = std::chrono::steady_clock::now();
   writesDone_ = 0;
   if (const std::optional<Message> refusal = DownloadRefusal(generico_.MemoryAreas)) {
-    window_.ShowMessage(*refusal);
+    window_.ShowMessage(*DownloadRefusal(generico_.MemoryAreas, OperatorWording()));
     EndDownload({DownloadResult::Refused, refusal->InOneLine()});
     return StartOutcome::Refused;
   }

@@ -7,4 +7,5 @@
 // module's own texts: "Com Port \\.\COM1 not available." (with its
 // exclamation icon), "Unable to build Comm DCB ..." or "Unable to set Comm
 // DCB ...". The details say why.
-Message OpenFailureMessage(const OpenFailure& failure);
+// The box's details in `words`: the log takes them in English.
+Message OpenFailureMessage(const OpenFailure& failure, Wording words = InEnglish);

@@ -26,20 +26,22 @@ ProbeAnswer ProbeForProgrammer(SerialLink& link, const std::string& portName,
   return answer;
 }
 
-std::string ProbeAnswer::Describe() const {
+std::string ProbeAnswer::Describe(Wording words) const {
   switch (kind) {
     case Kind::Missing:
-      return "missing";
+      return Phrase("ProgrammerProbe", "missing").In(words);
     case Kind::Programmer:
-      return "programmer";
+      return Phrase("ProgrammerProbe", "programmer").In(words);
     case Kind::NoAnswer:
-      return "no answer";
+      return Phrase("ProgrammerProbe", "no answer").In(words);
     case Kind::OtherDevice:
-      return "another device (" + std::to_string(replyBytes) + " bytes of answer)";
+      return Phrase("ProgrammerProbe", "another device (%1 bytes of answer)")
+          .Arg(std::to_string(replyBytes))
+          .In(words);
     case Kind::CannotOpen:
-      return "cannot be opened: " + reason;
+      return Phrase("ProgrammerProbe", "cannot be opened: %1").Arg(reason).In(words);
     case Kind::CannotWrite:
       break;
   }
-  return "\"V\" could not be written";
+  return Phrase("ProgrammerProbe", "\"V\" could not be written").In(words);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "image/Wording.h"
 #include "prepare/ProgrammerProfile.h"
 
 class SerialLink;
@@ -12,11 +13,12 @@ struct ProbeAnswer {
   enum class Kind { Missing, Programmer, NoAnswer, OtherDevice, CannotOpen, CannotWrite };
   Kind kind = Kind::Missing;
   std::size_t replyBytes = 0;
-  std::string reason;  // why the port cannot be opened
+  Phrase reason;  // why the port cannot be opened
 
   bool IsProgrammer() const { return kind == Kind::Programmer; }
-  // "programmer", "no answer", "cannot be opened: ...".
-  std::string Describe() const;
+  // "programmer", "no answer", "cannot be opened: ...": in English for
+  // qz20-cli, in the operator's words for a station's console.
+  std::string Describe(Wording words = InEnglish) const;
 };
 
 // Asks a port of the table ("COM3") the way the download's search does: the

@@ -2,45 +2,67 @@
 
 namespace {
 
-std::string Bytes(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+Phrase Bytes(std::size_t count) {
+  return (count == 1 ? Phrase("WriteFailureDetails", "%1 byte")
+                     : Phrase("WriteFailureDetails", "%1 bytes"))
+      .Arg(std::to_string(count));
 }
 
-std::string WithReason(std::string text, const std::string& reason) {
-  if (!reason.empty()) text += " (" + reason + ")";
-  return text + ".";
+// The port's own reason, where it gave one, in brackets after the sentence.
+Phrase WithReason(Phrase text, const std::string& reason) {
+  if (reason.empty()) return Phrase::Joined("%1.").Arg(std::move(text));
+  return Phrase::Joined("%1 (%2).").Arg(std::move(text)).Arg(reason);
+}
+
+Phrase Describe(const FailedWrite& write, const std::string& port) {
+  const Phrase which = Phrase("WriteFailureDetails", "%1 (write %2, %3)")
+                           .Arg(write.what)
+                           .Arg(std::to_string(write.number))
+                           .Arg(Bytes(write.expected));
+  const WriteFailure& failure = write.failure;
+  switch (failure.kind) {
+    case WriteFailure::Kind::NoPort:
+      return Phrase("WriteFailureDetails", "No port was open for %1: nothing of it was sent.")
+          .Arg(which);
+    case WriteFailure::Kind::NotConfirmed:
+      return WithReason(Phrase("WriteFailureDetails",
+                               "The whole of %1 was handed to %2, but the port failed before "
+                               "confirming that it had sent it, so the programmer may not hold it")
+                            .Arg(which)
+                            .Arg(port),
+                        failure.reason);
+    case WriteFailure::Kind::EarlierNotConfirmed:
+      return WithReason(Phrase("WriteFailureDetails",
+                               "Nothing of %1 was sent: the whole of the write before it was "
+                               "handed to %2, but the port failed before confirming that it had "
+                               "sent it, so the programmer may not hold it")
+                            .Arg(which)
+                            .Arg(port),
+                        failure.reason);
+    case WriteFailure::Kind::NotHandedOver:
+      if (failure.handedOver == 0) {
+        return WithReason(
+            Phrase("WriteFailureDetails", "%1 did not take %2: nothing of it was sent")
+                .Arg(port)
+                .Arg(which),
+            failure.reason);
+      }
+      return WithReason(Phrase("WriteFailureDetails", "%1 took only %2 of %3 before it failed")
+                            .Arg(port)
+                            .Arg(Bytes(failure.handedOver))
+                            .Arg(which),
+                        failure.reason);
+    case WriteFailure::Kind::None:
+      break;
+  }
+  return Phrase("WriteFailureDetails", "Only %1 of %2 went out on %3.")
+      .Arg(Bytes(write.written))
+      .Arg(which)
+      .Arg(port);
 }
 
 }  // namespace
 
-std::string DescribeFailedWrite(const FailedWrite& write, const std::string& port) {
-  const std::string which =
-      write.what + " (write " + std::to_string(write.number) + ", " + Bytes(write.expected) + ")";
-  const WriteFailure& failure = write.failure;
-  switch (failure.kind) {
-    case WriteFailure::Kind::NoPort:
-      return "No port was open for " + which + ": nothing of it was sent.";
-    case WriteFailure::Kind::NotConfirmed:
-      return WithReason("The whole of " + which + " was handed to " + port +
-                            ", but the port failed before confirming that it had sent it, so "
-                            "the programmer may not hold it",
-                        failure.reason);
-    case WriteFailure::Kind::EarlierNotConfirmed:
-      return WithReason("Nothing of " + which + " was sent: the whole of the write before it " +
-                            "was handed to " + port +
-                            ", but the port failed before confirming that it had sent it, so "
-                            "the programmer may not hold it",
-                        failure.reason);
-    case WriteFailure::Kind::NotHandedOver:
-      if (failure.handedOver == 0) {
-        return WithReason(port + " did not take " + which + ": nothing of it was sent",
-                          failure.reason);
-      }
-      return WithReason(
-          port + " took only " + Bytes(failure.handedOver) + " of " + which + " before it failed",
-          failure.reason);
-    case WriteFailure::Kind::None:
-      break;
-  }
-  return "Only " + Bytes(write.written) + " of " + which + " went out on " + port + ".";
+std::string DescribeFailedWrite(const FailedWrite& write, const std::string& port, Wording words) {
+  return Describe(write, port).In(words);
 }

@@ -43,7 +43,7 @@ inline ImageFileLoad LoadText(std::string_view text) {
   static char empty = 0;
   std::FILE* file = text.empty() ? fmemopen(&empty, 1, "r")
                                  : fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-  if (file == nullptr) return {std::nullopt, {"text", 0, "fmemopen failed"}};
+  if (file == nullptr) return {std::nullopt, {"text", 0, Phrase::AsItIs("fmemopen failed")}};
   if (text.empty()) std::fgetc(file);  // an empty file
   ImageFileLoad load = LoadImageStream(file, "text");
   std::fclose(file);

@@ -19,8 +19,12 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-ImageFileLoad Fail(const std::string& fileName, std::int64_t line, std::string reason) {
+ImageFileLoad Fail(const std::string& fileName, std::int64_t line, Phrase reason) {
   return {std::nullopt, {fileName, line, std::move(reason)}};
+}
+
+Phrase CannotRead(int error) {
+  return Phrase("ImageFile", "cannot read: %1").Arg(std::strerror(error));
 }
 
 bool IsHexDigit(char c) {
@@ -78,20 +82,21 @@ class RecordLines {
     }
   }
 
-  std::optional<std::string> Take(std::string_view line, std::int64_t number) {
+  std::optional<Phrase> Take(std::string_view line, std::int64_t number) {
     line = WithoutTrailingBlanks(line);
     if (line.empty()) return std::nullopt;
     // Before the S2 check: an Intel HEX line ":20..." has 2 as its second character.
     if (IsIntelHexRecord(line)) {
-      return std::string(
-          "an Intel HEX record: the file is Intel HEX, not Motorola S-records; convert it with "
-          "srec_cat IN.hex -intel -o OUT.mot -address-length=3");
+      return Phrase("ImageFile",
+                    "an Intel HEX record: the file is Intel HEX, not Motorola S-records; convert "
+                    "it with srec_cat IN.hex -intel -o OUT.mot -address-length=3");
     }
     if (!IsRecord(line)) {
-      return "not an S-record: the line begins with " + Quoted(line) +
-             ", not with S and a record type 0-9";
+      return Phrase("ImageFile",
+                    "not an S-record: the line begins with %1, not with S and a record type 0-9")
+          .Arg(Quoted(line));
     }
-    if (line[1] == '4') return std::string("S4 is not a record type of S-record files");
+    if (line[1] == '4') return Phrase("ImageFile", "S4 is not a record type of S-record files");
     if (auto fault = FindLineFault(line)) return fault;
     NoteEnding(line, number);
     if (line[1] == '2') {
@@ -165,26 +170,36 @@ std::optional<EndOfFilePadding::Fault> PassOverRestOfLine(LineReader& reader,
     if (!IsTextByte(stop->value)) {
       return EndOfFilePadding::Fault{number, NotTextReason(stop->value, stop->column)};
     }
-    return EndOfFilePadding::Fault{number, "line longer than " + std::to_string(kMaxLineLength) +
-                                               " characters: no S-record line is longer than 514"};
+    return EndOfFilePadding::Fault{
+        number,
+        Phrase("ImageFile", "line longer than %1 characters: no S-record line is longer than 514")
+            .Arg(std::to_string(kMaxLineLength))};
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string LoadFailure::Describe() const {
-  if (line > 0) return file + ", line " + std::to_string(line) + ": " + reason;
-  return file + ": " + reason;
+std::string LoadFailure::Describe(Wording words) const {
+  if (line > 0) {
+    return Phrase("ImageFile", "%1, line %2: %3")
+        .Arg(file)
+        .Arg(std::to_string(line))
+        .Arg(reason.In(words))
+        .In(words);
+  }
+  return file + ": " + reason.In(words);
 }
 
 ImageFileLoad LoadImageFile(const std::string& fileName) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-  if (!file) return Fail(fileName, 0, std::string("cannot open: ") + std::strerror(errno));
+  if (!file) {
+    return Fail(fileName, 0, Phrase("ImageFile", "cannot open: %1").Arg(std::strerror(errno)));
+  }
 
   struct stat status {};
   if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return Fail(fileName, 0, "is a directory, not a file");
+    return Fail(fileName, 0, Phrase("ImageFile", "is a directory, not a file"));
   }
 
   return LoadImageStream(file.get(), fileName);
@@ -195,12 +210,13 @@ ImageFileLoad LoadImageStream(std::FILE* file, const std::string& fileName) {
   std::string_view line;
   if (!reader.Next(line)) {
     if (reader.Error() != 0) {
-      return Fail(fileName, 0, std::string("cannot read: ") + std::strerror(reader.Error()));
+      return Fail(fileName, 0, CannotRead(reader.Error()));
     }
-    return Fail(fileName, 0, "the file is empty");
+    return Fail(fileName, 0, Phrase("ImageFile", "the file is empty"));
   }
   if (LooksLikeUtf16(line)) {
-    return Fail(fileName, 1, "a UTF-16 text file; save it as plain ASCII text");
+    return Fail(fileName, 1,
+                Phrase("ImageFile", "a UTF-16 text file; save it as plain ASCII text"));
   }
 
   EndOfFilePadding padding;
@@ -232,8 +248,7 @@ ImageFileLoad LoadImageStream(std::FILE* file, const std::string& fileName) {
   } while (reader.Next(line));
 
   if (reader.Error() != 0) {
-    return Fail(fileName, reader.LineNumber() + 1,
-                std::string("cannot read: ") + std::strerror(reader.Error()));
+    return Fail(fileName, reader.LineNumber() + 1, CannotRead(reader.Error()));
   }
   return {records.Finish(), {}};
 }

@@ -7,14 +7,17 @@
 
 #include "image/DroppedData.h"
 #include "image/MemoryAreas.h"
+#include "image/Wording.h"
 
 // Why a file could not be loaded; line is 0 when the file as a whole is at fault.
 struct LoadFailure {
   std::string file;
   std::int64_t line = 0;
-  std::string reason;
+  Phrase reason;
 
-  std::string Describe() const;  // "FILE, line N: reason" or "FILE: reason"
+  // "FILE, line N: reason" or "FILE: reason"; in English for records and
+  // machine-readable output, in the operator's words for a window.
+  std::string Describe(Wording words = InEnglish) const;
 };
 
 struct LoadedImage {

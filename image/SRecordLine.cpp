@@ -34,32 +34,27 @@ unsigned ByteAtIndex(std::string_view line, std::size_t i) {
   return static_cast<unsigned>(DigitValue(line[i]) * 16 + DigitValue(line[i + 1]));
 }
 
-std::string DescribeCharacter(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  char text[16];
-  if (code >= 0x20 && code < 0x7F) {
-    std::snprintf(text, sizeof text, "'%c'", c);
-  } else {
-    std::snprintf(text, sizeof text, "byte 0x%02X", code);
-  }
-  return text;
-}
-
-// The first character of line[begin, end) that is not a hexadecimal digit.
-std::optional<std::string> FindNonHex(std::string_view line, std::size_t begin, std::size_t end) {
-  for (std::size_t i = begin; i < end; ++i) {
-    if (DigitValue(line[i]) == kNotHex) {
-      return "non-hexadecimal " + DescribeCharacter(line[i]) + " at column " +
-             std::to_string(i + 1);
-    }
-  }
-  return std::nullopt;
-}
-
 std::string Hex2(unsigned value) {
   char text[4];
   std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
   return text;
+}
+
+Phrase NonHexCharacter(char c, std::size_t column) {
+  const auto code = static_cast<unsigned char>(c);
+  Phrase phrase =
+      code >= 0x20 && code < 0x7F
+          ? Phrase("SRecordLine", "non-hexadecimal '%1' at column %2").Arg({c})
+          : Phrase("SRecordLine", "non-hexadecimal byte 0x%1 at column %2").Arg(Hex2(code));
+  return phrase.Arg(std::to_string(column));
+}
+
+// The first character of line[begin, end) that is not a hexadecimal digit.
+std::optional<Phrase> FindNonHex(std::string_view line, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (DigitValue(line[i]) == kNotHex) return NonHexCharacter(line[i], i + 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -104,23 +99,30 @@ std::string_view WithoutTrailingBlanks(std::string_view line) {
   return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
 }
 
-std::optional<std::string> FindLineFault(std::string_view line) {
+std::optional<Phrase> FindLineFault(std::string_view line) {
   line = WithoutTrailingBlanks(line);
   if (line.size() < 4) {
-    return "line too short to hold a count (" + std::to_string(line.size()) + " characters)";
+    return Phrase("SRecordLine", "line too short to hold a count (%1 characters)")
+        .Arg(std::to_string(line.size()));
   }
   if (auto fault = FindNonHex(line, 2, 4)) return fault;
   const auto count = static_cast<std::size_t>(CountField(line));
-  if (count == 0) return std::string("count 00 leaves no room for a checksum");
+  if (count == 0) return Phrase("SRecordLine", "count 00 leaves no room for a checksum");
   const std::size_t needed = 2 * count + 4;
-  const auto lengthFault = [&](const char* how) {
-    return "line " + std::string(how) + " than its count announces (count " + Hex2(count) +
-           " needs " + std::to_string(needed) + " characters, the line has " +
-           std::to_string(line.size()) + ")";
+  const auto lengthFault = [&](Phrase phrase) {
+    return phrase.Arg(Hex2(count)).Arg(std::to_string(needed)).Arg(std::to_string(line.size()));
   };
-  if (line.size() < needed) return lengthFault("shorter");
+  if (line.size() < needed) {
+    return lengthFault(Phrase("SRecordLine",
+                              "line shorter than its count announces (count %1 needs %2 "
+                              "characters, the line has %3)"));
+  }
   if (auto fault = FindNonHex(line, 4, needed)) return fault;
-  if (line.size() > needed) return lengthFault("longer");
+  if (line.size() > needed) {
+    return lengthFault(Phrase("SRecordLine",
+                              "line longer than its count announces (count %1 needs %2 "
+                              "characters, the line has %3)"));
+  }
   unsigned sum = 0;
   for (std::size_t byte = 0; byte < count; ++byte) {
     sum += ByteAtIndex(line, 2 + 2 * byte);
@@ -128,8 +130,9 @@ std::optional<std::string> FindLineFault(std::string_view line) {
   const unsigned expected = 0xFFu - (sum & 0xFFu);
   const unsigned stated = ByteAtIndex(line, 2 * count + 2);
   if (stated != expected) {
-    return "checksum mismatch (line has " + Hex2(stated) + ", its bytes give " + Hex2(expected) +
-           ")";
+    return Phrase("SRecordLine", "checksum mismatch (line has %1, its bytes give %2)")
+        .Arg(Hex2(stated))
+        .Arg(Hex2(expected));
   }
   return std::nullopt;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/Wording.h"
+
 // One line of a Motorola S-record file, read by character position.
 // Only S2 records (24-bit address) carry firmware data.
 //
@@ -43,7 +45,7 @@ std::string_view WithoutTrailingBlanks(std::string_view line);
 // them hexadecimal after the type, and its checksum byte is 0xFF minus the low
 // byte of the sum of the count, address and data bytes. Returns what is wrong,
 // or nothing.
-std::optional<std::string> FindLineFault(std::string_view line);
+std::optional<Phrase> FindLineFault(std::string_view line);
 
 // The count C of a line that passed the line check.
 std::int64_t CountOf(std::string_view line);

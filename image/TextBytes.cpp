@@ -4,11 +4,16 @@
 
 namespace {
 
-std::string NotText(unsigned char byte, std::int64_t column, const std::string& more = {}) {
-  char text[64];
-  std::snprintf(text, sizeof text, "not a text file (byte 0x%02X at column %lld", byte,
-                static_cast<long long>(column));
-  return text + more + ")";
+std::string Hex2(unsigned char byte) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", byte);
+  return text;
+}
+
+Phrase NotText(unsigned char byte, std::int64_t column) {
+  return Phrase("TextBytes", "not a text file (byte 0x%1 at column %2)")
+      .Arg(Hex2(byte))
+      .Arg(std::to_string(column));
 }
 
 }  // namespace
@@ -18,13 +23,13 @@ bool IsTextByte(unsigned char byte) {
   return byte == '\t' || byte == '\v' || byte == '\f';
 }
 
-std::string NotTextReason(unsigned char byte, std::int64_t column) { return NotText(byte, column); }
+Phrase NotTextReason(unsigned char byte, std::int64_t column) { return NotText(byte, column); }
 
 bool IsPaddingByte(char byte) { return byte == '\0' || byte == '\x1A'; }
 
 bool IsBlankByte(char byte) { return byte == ' ' || byte == '\t'; }
 
-std::optional<std::string> FindBinaryByte(std::string_view line) {
+std::optional<Phrase> FindBinaryByte(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
     if (!IsTextByte(byte)) return NotText(byte, static_cast<std::int64_t>(i) + 1);
@@ -65,6 +70,9 @@ std::optional<EndOfFilePadding::Fault> EndOfFilePadding::Cut(std::string_view& l
 }
 
 EndOfFilePadding::Fault EndOfFilePadding::TextAfter(std::int64_t number) const {
-  return {line_, NotText(byte_, static_cast<std::int64_t>(column_),
-                         ", with more text on line " + std::to_string(number))};
+  return {line_,
+          Phrase("TextBytes", "not a text file (byte 0x%1 at column %2, with more text on line %3)")
+              .Arg(Hex2(byte_))
+              .Arg(std::to_string(column_))
+              .Arg(std::to_string(number))};
 }

@@ -5,18 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "image/Wording.h"
+
 // Whether the bytes of a firmware file are text. Printable characters, tab,
 // VT and FF may stand in a line; any other control byte means the file is not
 // text, except the padding that old tools leave behind the last line.
 
 // "not a text file (byte 0x.. at column N)" for the first byte that may not
 // stand in a line of text, or nothing.
-std::optional<std::string> FindBinaryByte(std::string_view line);
+std::optional<Phrase> FindBinaryByte(std::string_view line);
 
 // Whether a byte may stand in a line of text.
 bool IsTextByte(unsigned char byte);
 // "not a text file (byte 0x.. at column N)".
-std::string NotTextReason(unsigned char byte, std::int64_t column);
+Phrase NotTextReason(unsigned char byte, std::int64_t column);
 
 // NUL and the DOS end-of-file mark 0x1A, which old tools leave after the last line.
 bool IsPaddingByte(char byte);
@@ -34,7 +36,7 @@ class EndOfFilePadding {
  public:
   struct Fault {
     std::int64_t line;
-    std::string reason;
+    Phrase reason;
   };
 
   // Cuts the padding at the end of line number `number` off it, and all of a

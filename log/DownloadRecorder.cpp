@@ -46,7 +46,7 @@ ImageReadResult DownloadRecorder::OpenFile(DownloadController& controller,
                                            const std::string& fileName) {
   if (fileName.empty()) return controller.OpenFile(fileName);
   if (const std::optional<std::string> problem = LogIsFirmware(logPath_, fileName)) {
-    return controller.OpenImage(fileName, {std::nullopt, {fileName, 0, *problem}});
+    return controller.OpenImage(fileName, {std::nullopt, {fileName, 0, Phrase::AsItIs(*problem)}});
   }
   return OpenLoaded(controller, fileName, LoadHashedImageFile(fileName));
 }

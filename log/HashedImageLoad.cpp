@@ -30,12 +30,12 @@ ssize_t ReadAndHash(void* cookie, char* buffer, std::size_t size) {
 
 int CloseSource(void* cookie) { return ::close(static_cast<HashingSource*>(cookie)->descriptor); }
 
-HashedImageLoad Failed(const std::string& fileName, std::int64_t line, const std::string& reason) {
-  return {{std::nullopt, {fileName, line, reason}}, {}};
+HashedImageLoad Failed(const std::string& fileName, std::int64_t line, Phrase reason) {
+  return {{std::nullopt, {fileName, line, std::move(reason)}}, {}};
 }
 
-std::string SystemReason(const char* what, int error) {
-  return std::string(what) + std::strerror(error);
+Phrase CannotOpen(int error) {
+  return Phrase("ImageFile", "cannot open: %1").Arg(std::strerror(error));
 }
 
 }  // namespace
@@ -43,11 +43,11 @@ std::string SystemReason(const char* what, int error) {
 HashedImageLoad LoadHashedImageFile(const std::string& fileName) {
   HashingSource source;
   source.descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source.descriptor < 0) return Failed(fileName, 0, SystemReason("cannot open: ", errno));
+  if (source.descriptor < 0) return Failed(fileName, 0, CannotOpen(errno));
   struct stat status {};
   if (::fstat(source.descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(source.descriptor);
-    return Failed(fileName, 0, "is a directory, not a file");
+    return Failed(fileName, 0, Phrase("ImageFile", "is a directory, not a file"));
   }
 
   const cookie_io_functions_t functions{ReadAndHash, nullptr, nullptr, CloseSource};
@@ -56,7 +56,7 @@ HashedImageLoad LoadHashedImageFile(const std::string& fileName) {
   if (!stream) {
     const int error = errno;
     ::close(source.descriptor);
-    return Failed(fileName, 0, SystemReason("cannot open: ", error));
+    return Failed(fileName, 0, CannotOpen(error));
   }
   HashedImageLoad hashed{LoadImageStream(stream.get(), fileName), {}};
   if (!hashed.load.image) return hashed;
@@ -67,7 +67,7 @@ HashedImageLoad LoadHashedImageFile(const std::string& fileName) {
   while (std::fread(rest, 1, sizeof rest, stream.get()) > 0) {
   }
   if (std::ferror(stream.get())) {
-    return Failed(fileName, 0, SystemReason("cannot read: ", errno));
+    return Failed(fileName, 0, Phrase("ImageFile", "cannot read: %1").Arg(std::strerror(errno)));
   }
   hashed.sha256 = source.hash.result().toHex().toStdString();
   return hashed;

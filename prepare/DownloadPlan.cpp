@@ -48,22 +48,24 @@ std::span<const std::uint8_t> DownloadPlan::BytesOf(const PlannedWrite& write) c
   return frameA_;
 }
 
-std::string DownloadPlan::Describe(const PlannedWrite& write) {
+Phrase DownloadPlan::Describe(const PlannedWrite& write) {
   const std::string index = std::to_string(write.index);
   switch (write.kind) {
     case Kind::FrameB:
-      return "FrameB";
+      return Phrase::AsItIs("FrameB");
     case Kind::DefaultRow:
-      return "default row " + index;
+      return Phrase("DownloadPlan", "default row %1").Arg(index);
     case Kind::Row:
-      return "row " + index;
+      return Phrase("DownloadPlan", "row %1").Arg(index);
     case Kind::Packet:
-      return "packet " + std::to_string(write.packet) + " of page " + std::to_string(write.page) +
-             " of area " + index;
+      return Phrase("DownloadPlan", "packet %1 of page %2 of area %3")
+          .Arg(std::to_string(write.packet))
+          .Arg(std::to_string(write.page))
+          .Arg(index);
     case Kind::FrameA:
       break;
   }
-  return "FrameA";
+  return Phrase::AsItIs("FrameA");
 }
 
 std::int64_t DownloadPlan::CountOf(Kind kind) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image/Wording.h"
 #include "prepare/Generico.h"
 #include "prepare/ProgrammerProfile.h"
 
@@ -43,7 +44,7 @@ class DownloadPlan {
   // The bytes of a write of this plan, as they go on the wire.
   std::span<const std::uint8_t> BytesOf(const PlannedWrite& write) const;
   // "FrameB", "default row 2", "row 0", "packet 3 of page 5 of area 0", "FrameA".
-  static std::string Describe(const PlannedWrite& write);
+  static Phrase Describe(const PlannedWrite& write);
 
   std::int64_t CountOf(Kind kind) const;
   std::int64_t CountOf(Kind kind, int index) const;  // of one row or area

@@ -14,4 +14,4 @@ struct OpenFailureCause {
   std::vector<PortHolder> holders;  // the programs that hold the device open
 };
 
-std::string OpenFailureDetails(const OpenFailureCause& cause);
+Phrase OpenFailureDetails(const OpenFailureCause& cause);

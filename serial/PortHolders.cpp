@@ -74,16 +74,25 @@ std::vector<PortHolder> FindPortHolders(const std::string& device, int ownFd) {
   return holders;
 }
 
-std::string DescribeHolders(const std::vector<PortHolder>& holders) {
+Phrase DescribeHolders(const std::vector<PortHolder>& holders) {
   constexpr std::size_t kNamed = 4;  // a line, not a process list
   const int self = static_cast<int>(::getpid());
-  std::string text;
+  Phrase text;
   for (std::size_t index = 0; index < holders.size(); ++index) {
-    if (index == kNamed) return text + " and " + std::to_string(holders.size() - kNamed) + " more";
+    if (index == kNamed) {
+      return Phrase("PortHolders", "%1 and %2 more")
+          .Arg(std::move(text))
+          .Arg(std::to_string(holders.size() - kNamed));
+    }
     const PortHolder& holder = holders[index];
-    if (!text.empty()) text += ", ";
-    text += (holder.name.empty() ? std::string("a process") : holder.name) + " (pid " +
-            std::to_string(holder.pid) + (holder.pid == self ? ", this program)" : ")");
+    Phrase name =
+        holder.name.empty() ? Phrase("PortHolders", "a process") : Phrase::AsItIs(holder.name);
+    Phrase one = (holder.pid == self ? Phrase("PortHolders", "%1 (pid %2, this program)")
+                                     : Phrase::Joined("%1 (pid %2)"))
+                     .Arg(std::move(name))
+                     .Arg(std::to_string(holder.pid));
+    text = text.Empty() ? std::move(one)
+                        : Phrase::Joined("%1, %2").Arg(std::move(text)).Arg(std::move(one));
   }
   return text;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "image/Wording.h"
+
 // A process that has a device open, found through its open file descriptors.
 struct PortHolder {
   int pid = 0;
@@ -18,4 +20,4 @@ std::vector<PortHolder> FindPortHolders(const std::string& device, int ownFd);
 
 // "sleep (pid 4242), qz20 (pid 17, this program)": the first four, then how
 // many more.
-std::string DescribeHolders(const std::vector<PortHolder>& holders);
+Phrase DescribeHolders(const std::vector<PortHolder>& holders);

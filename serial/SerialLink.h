@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "image/Wording.h"
+
 // Why the last OpenPort failed. The port layer says what happened; the layer
 // above tells the operator.
 struct OpenFailure {
@@ -18,7 +20,7 @@ struct OpenFailure {
   std::string portName;  // as asked for: "\\.\COM1"
   std::string settings;  // the settings string, for the settings kinds
   int errorCode = 0;     // the system's code, for the settings kinds
-  std::string details;   // the device, the system's reason and a hint
+  Phrase details;        // the device, the system's reason and a hint
 };
 
 // What became of the last write that did not go out whole, so that a failure

@@ -76,9 +76,9 @@ std::string SerialPort::DevicePath(const std::string& deviceName) const {
   return table_.DeviceFor(deviceName).value_or("");
 }
 
-bool SerialPort::Refuse(const std::string& deviceName, const std::string& details) {
+bool SerialPort::Refuse(const std::string& deviceName, Phrase details) {
   ClosePort();
-  lastOpenFailure_ = {OpenFailure::Kind::NotAvailable, deviceName, {}, 0, details};
+  lastOpenFailure_ = {OpenFailure::Kind::NotAvailable, deviceName, {}, 0, std::move(details)};
   return false;
 }
 
@@ -87,9 +87,11 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
   lastOpenFailure_ = {};
   const std::optional<std::string> device = table_.DeviceFor(deviceName);
   if (!device) {
-    return Refuse(deviceName, deviceName + " is not in the port table (" +
-                                  std::to_string(table_.Devices().size()) +
-                                  " ports; set QZ20_PORTS to choose the devices).");
+    return Refuse(deviceName, Phrase("SerialPort",
+                                     "%1 is not in the port table (%2 ports; set QZ20_PORTS to "
+                                     "choose the devices).")
+                                  .Arg(deviceName)
+                                  .Arg(std::to_string(table_.Devices().size())));
   }
 
   // One device, one opener, whatever name each uses: neither the lock file
@@ -119,7 +121,7 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
   const LineSettingsParse parsed = ParseLineSettings(settings);
   if (!parsed.settings) {
     lastOpenFailure_ = {OpenFailure::Kind::SettingsNotBuilt, deviceName, settings, EINVAL,
-                        parsed.problem};
+                        Phrase::AsItIs(parsed.problem)};
     ClosePort();
     return false;
   }
@@ -133,7 +135,7 @@ bool SerialPort::OpenPort(const std::string& deviceName, const std::string& sett
   if (!applied) {
     const int code = errno != 0 ? errno : static_cast<int>(port_->error());
     lastOpenFailure_ = {OpenFailure::Kind::SettingsNotApplied, deviceName, settings, code,
-                        *device + ": " + port_->errorString().toStdString()};
+                        Phrase::AsItIs(*device + ": " + port_->errorString().toStdString())};
     ClosePort();
     return false;
   }

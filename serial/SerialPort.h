@@ -77,7 +77,7 @@ class SerialPort : public SerialLink {
   // Drains the output of the last write, if it is not confirmed yet; why it
   // did not drain, or empty.
   std::optional<std::string> ConfirmWriteBefore();
-  bool Refuse(const std::string& deviceName, const std::string& details);
+  bool Refuse(const std::string& deviceName, Phrase details);
 
   const PortTable& table_;
   std::shared_ptr<PortCalls> calls_;

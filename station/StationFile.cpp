@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "image/Wording.h"
 #include "serial/PortTable.h"
 
 namespace {
@@ -62,7 +63,7 @@ class Parser {
     for (std::size_t slot = 0; slot < setup_.slotSetups.size(); ++slot) {
       if (setup_.slotSetups[slot].port.empty()) {
         line_ = slotLines_[slot];
-        Fail("the slot has no port (port = /dev/...)");
+        Fail(Phrase("StationFile", "the slot has no port (port = /dev/...)"));
         return {std::nullopt, error_};
       }
     }
@@ -75,7 +76,8 @@ class Parser {
   bool ParseLine(const std::string& line) {
     if (line.empty() || line[0] == '#' || line[0] == ';') return true;
     if (line.front() == '[') {
-      if (line.back() != ']') return Fail("a section name must end with ']'");
+      if (line.back() != ']')
+        return Fail(Phrase("StationFile", "a section name must end with ']'"));
       section_ = Lower(Trim(line.substr(1, line.size() - 2)));
       if (section_ == "slot") {
         setup_.slotSetups.push_back({"slot " + std::to_string(setup_.slotSetups.size() + 1), {}});
@@ -84,27 +86,32 @@ class Parser {
         slotKeys_.clear();
       } else if (section_ == "unit") {
         if (setup_.unit)
-          return Fail("a second [unit] section (the first is on line " + std::to_string(unitLine_) +
-                      ")");
+          return Fail(Phrase("StationFile", "a second [unit] section (the first is on line %1)")
+                          .Arg(std::to_string(unitLine_)));
         setup_.unit.emplace();
         unitLine_ = line_;
       } else if (section_ != "station") {
-        return Fail("unknown section [" + section_ + "]; use [station], [slot] or [unit]");
+        return Fail(Phrase("StationFile", "unknown section [%1]; use [station], [slot] or [unit]")
+                        .Arg(section_));
       }
       return true;
     }
     const auto equals = line.find('=');
-    if (equals == std::string::npos) return Fail("expected 'key = value'");
+    if (equals == std::string::npos) return Fail(Phrase("StationFile", "expected 'key = value'"));
     const std::string key = Lower(Trim(line.substr(0, equals)));
     const std::string value = Trim(line.substr(equals + 1));
-    if (section_.empty()) return Fail("'" + key + "' comes before any [station] or [slot]");
+    if (section_.empty()) {
+      return Fail(Phrase("StationFile", "'%1' comes before any [station] or [slot]").Arg(key));
+    }
     // A second value would silently win over the first.
     std::map<std::string, int>& seen = section_ == "slot"   ? slotKeys_
                                        : section_ == "unit" ? unitKeys_
                                                             : stationKeys_;
     if (const auto first = seen.find(key); first != seen.end()) {
-      return Fail("'" + key + "' is given twice in [" + section_ + "] (first on line " +
-                  std::to_string(first->second) + ")");
+      return Fail(Phrase("StationFile", "'%1' is given twice in [%2] (first on line %3)")
+                      .Arg(key)
+                      .Arg(section_)
+                      .Arg(std::to_string(first->second)));
     }
     seen[key] = line_;
     if (section_ == "unit") return UnitKey(key, WithoutComment(value));
@@ -118,8 +125,11 @@ class Parser {
       for (std::size_t earlier = 0; earlier < later; ++earlier) {
         if (!SamePortDevice(slots[earlier].port, slots[later].port)) continue;
         line_ = portLines_[later];
-        return Fail("the slot's port " + slots[later].port + " is the device of the slot on line " +
-                    std::to_string(slotLines_[earlier]) + "; each slot needs its own programmer");
+        return Fail(Phrase("StationFile",
+                           "the slot's port %1 is the device of the slot on line %2; each slot "
+                           "needs its own programmer")
+                        .Arg(slots[later].port)
+                        .Arg(std::to_string(slotLines_[earlier])));
       }
     }
     return true;
@@ -127,32 +137,36 @@ class Parser {
 
   bool StationKey(const std::string& key, const std::string& value) {
     if ((key == "station" || key == "database") && value.empty()) {
-      return Fail(key + " needs a value; leave the line out for the default");
+      return Fail(
+          Phrase("StationFile", "%1 needs a value; leave the line out for the default").Arg(key));
     }
     if ((key == "firmware" || key == "log") && value.empty()) {
-      return Fail(key + " needs a path" +
-                  (key == "log" ? "; leave the line out for the default log" : ""));
+      return Fail(key == "log" ? Phrase("StationFile",
+                                        "log needs a path; leave the line out for the default log")
+                               : Phrase("StationFile", "firmware needs a path"));
     }
     if (key == "firmware") {
       setup_.firmware = Path(value);
     } else if (key == "sha256") {
-      if (!IsSha256Text(value)) return Fail("sha256 must be 64 hexadecimal digits");
+      if (!IsSha256Text(value))
+        return Fail(Phrase("StationFile", "sha256 must be 64 hexadecimal digits"));
       setup_.expectedSha256 = Lower(value);
     } else if (key == "log") {
       setup_.log = Path(value);
     } else if (key == "strict") {
       const std::optional<bool> strict = ParseYesNo(value);
-      if (!strict) return Fail("strict must be yes or no, not '" + value + "'");
+      if (!strict) return Fail(YesOrNo(key, value));
       setup_.strict = *strict;
     } else if (key == "fullscreen") {
       const std::optional<bool> fullscreen = ParseYesNo(value);
-      if (!fullscreen) return Fail("fullscreen must be yes or no, not '" + value + "'");
+      if (!fullscreen) return Fail(YesOrNo(key, value));
       setup_.fullscreen = *fullscreen;
     } else if (key == "columns") {
       const std::optional<int> columns = ParseColumns(value);
       if (!columns) {
-        return Fail("columns must be a whole number from 1 to " + std::to_string(kMostColumns) +
-                    ", not '" + value + "'");
+        return Fail(Phrase("StationFile", "columns must be a whole number from 1 to %1, not '%2'")
+                        .Arg(std::to_string(kMostColumns))
+                        .Arg(value));
       }
       setup_.columns = *columns;
     } else if (key == "station") {
@@ -161,19 +175,25 @@ class Parser {
       setup_.database = value;
     } else if (key == "boards") {
       const std::optional<bool> perSlot = ParseBoardsMode(value);
-      if (!perSlot) return Fail("boards must be per-round or per-slot, not '" + value + "'");
+      if (!perSlot) {
+        return Fail(
+            Phrase("StationFile", "boards must be per-round or per-slot, not '%1'").Arg(value));
+      }
       setup_.boardsPerSlot = *perSlot;
     } else if (key == "autostart") {
       const std::optional<bool> autostart = ParseYesNo(value);
-      if (!autostart) return Fail("autostart must be yes or no, not '" + value + "'");
+      if (!autostart) return Fail(YesOrNo(key, value));
       setup_.autostart = *autostart;
     } else if (key == "reject_code") {
-      if (value.empty()) return Fail("reject_code is empty; leave the line out for REJECT");
+      if (value.empty()) {
+        return Fail(Phrase("StationFile", "reject_code is empty; leave the line out for REJECT"));
+      }
       setup_.rejectCode = value;
     } else {
-      return Fail("unknown key '" + key +
-                  "' in [station]; use firmware, sha256, log, strict, station, database, "
-                  "boards, autostart, reject_code, fullscreen, columns");
+      return Fail(Phrase("StationFile",
+                         "unknown key '%1' in [station]; use firmware, sha256, log, strict, "
+                         "station, database, boards, autostart, reject_code, fullscreen, columns")
+                      .Arg(key));
     }
     return true;
   }
@@ -181,34 +201,35 @@ class Parser {
   bool SlotKey(const std::string& key, const std::string& value) {
     SlotSetup& slot = setup_.slotSetups.back();
     if (key == "name") {
-      if (value.empty()) return Fail("the slot's name is empty");
+      if (value.empty()) return Fail(Phrase("StationFile", "the slot's name is empty"));
       slot.name = value;
     } else if (key == "port") {
-      if (value.empty()) return Fail("the slot's port is empty");
+      if (value.empty()) return Fail(Phrase("StationFile", "the slot's port is empty"));
       slot.port = value.find('/') == std::string::npos ? value : Path(value);
       portLines_.back() = line_;
     } else {
-      return Fail("unknown key '" + key + "' in [slot]; use name, port");
+      return Fail(Phrase("StationFile", "unknown key '%1' in [slot]; use name, port").Arg(key));
     }
     return true;
   }
 
   bool UnitKey(const std::string& key, const std::string& value) {
     UnitSetup& unit = *setup_.unit;
-    if (value.empty()) return Fail(key + " has no value");
+    if (value.empty()) return Fail(Phrase("StationFile", "%1 has no value").Arg(key));
     if (key == "address") {
       const std::optional<std::uint64_t> address = Number(value);
       if (!address || *address > 0xFFFFFFFF) {
-        return Fail("address must be a number such as 0x00FF00, not '" + value + "'");
+        return Fail(Phrase("StationFile", "address must be a number such as 0x00FF00, not '%1'")
+                        .Arg(value));
       }
       unit.address = static_cast<std::int64_t>(*address);
     } else if (key == "format") {
       const std::optional<UnitFormat> format = ParseUnitFormat(Lower(value));
       if (!format) {
-        return Fail(
-            "format must be u16le, u16be, u32le, u32be, u64le, u64be, ascii:N or bcd:N "
-            "(N from 1 to 256), not '" +
-            value + "'");
+        return Fail(Phrase("StationFile",
+                           "format must be u16le, u16be, u32le, u32be, u64le, u64be, ascii:N or "
+                           "bcd:N (N from 1 to 256), not '%1'")
+                        .Arg(value));
       }
       unit.format = *format;
     } else if (key == "source") {
@@ -220,13 +241,17 @@ class Parser {
       } else if (word == "label") {
         unit.source = UnitSetup::Source::Label;
       } else {
-        return Fail("source must be counter, list or label, not '" + value + "'");
+        return Fail(
+            Phrase("StationFile", "source must be counter, list or label, not '%1'").Arg(value));
       }
     } else if (key == "first" || key == "step") {
       const std::optional<std::uint64_t> number = Number(value);
       if (!number || (key == "step" && *number == 0)) {
-        return Fail(key + " must be a " + (key == "step" ? "positive " : "") +
-                    "whole number, not '" + value + "'");
+        return Fail((key == "step"
+                         ? Phrase("StationFile", "%1 must be a positive whole number, not '%2'")
+                         : Phrase("StationFile", "%1 must be a whole number, not '%2'"))
+                        .Arg(key)
+                        .Arg(value));
       }
       (key == "first" ? unit.first : unit.step) = *number;
     } else if (key == "list" || key == "ledger") {
@@ -234,12 +259,14 @@ class Parser {
     } else if (key == "on_fail") {
       const std::string word = Lower(value);
       if (word != "skip" && word != "reuse") {
-        return Fail("on_fail must be skip or reuse, not '" + value + "'");
+        return Fail(Phrase("StationFile", "on_fail must be skip or reuse, not '%1'").Arg(value));
       }
       unit.onFail = word == "skip" ? UnitSetup::OnFail::Skip : UnitSetup::OnFail::Reuse;
     } else {
-      return Fail("unknown key '" + key +
-                  "' in [unit]; use address, format, source, first, step, list, ledger, on_fail");
+      return Fail(Phrase("StationFile",
+                         "unknown key '%1' in [unit]; use address, format, source, first, step, "
+                         "list, ledger, on_fail")
+                      .Arg(key));
     }
     return true;
   }
@@ -263,17 +290,23 @@ class Parser {
     const auto given = [&](const char* key) { return unitKeys_.count(key) > 0; };
     line_ = unitLine_;
     for (const char* key : {"address", "format", "source", "ledger"}) {
-      if (!given(key)) return Fail(std::string("[unit] needs ") + key + " =");
+      if (!given(key)) return Fail(Phrase("StationFile", "[unit] needs %1 =").Arg(key));
     }
     const bool counter = unit.source == UnitSetup::Source::Counter;
     const bool list = unit.source == UnitSetup::Source::List;
-    if (counter && !given("first")) return Fail("[unit] with source = counter needs first =");
-    if (list && !given("list")) return Fail("[unit] with source = list needs list =");
+    if (counter && !given("first")) {
+      return Fail(Phrase("StationFile", "[unit] with source = counter needs first ="));
+    }
+    if (list && !given("list")) {
+      return Fail(Phrase("StationFile", "[unit] with source = list needs list ="));
+    }
     for (const char* key : {"first", "step", "list"}) {
       const bool belongs = std::string(key) == "list" ? list : counter;
       if (given(key) && !belongs) {
         line_ = unitKeys_[key];
-        return Fail(std::string(key) + " does not go with source = " + SourceName(unit.source));
+        return Fail(Phrase("StationFile", "%1 does not go with source = %2")
+                        .Arg(key)
+                        .Arg(SourceName(unit.source)));
       }
     }
     return true;
@@ -301,9 +334,19 @@ class Parser {
     return (folder_ / path).string();
   }
 
-  bool Fail(const std::string& what) {
-    error_ = origin_ + ", line " + std::to_string(line_) + ": " + what;
+  // Said to the operator who starts the station, in the operator's words; the
+  // file's own words (its keys, values and sections) stay as they are.
+  bool Fail(const Phrase& what) {
+    error_ = Phrase("StationFile", "%1, line %2: %3")
+                 .Arg(origin_)
+                 .Arg(std::to_string(line_))
+                 .Arg(what.ForOperator())
+                 .ForOperator();
     return false;
+  }
+
+  static Phrase YesOrNo(const std::string& key, const std::string& value) {
+    return Phrase("StationFile", "%1 must be yes or no, not '%2'").Arg(key).Arg(value);
   }
 
   std::string origin_;
@@ -356,9 +399,17 @@ StationFileRead ParseStationFile(const std::string& text, const std::string& ori
 
 StationFileRead ReadStationFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {std::nullopt, path + ": cannot open: " + std::strerror(errno)};
+  if (!file) {
+    return {std::nullopt,
+            path + ": " +
+                Phrase("StationFile", "cannot open: %1").Arg(std::strerror(errno)).ForOperator()};
+  }
   std::ostringstream text;
   text << file.rdbuf();
-  if (file.bad()) return {std::nullopt, path + ": cannot read: " + std::strerror(errno)};
+  if (file.bad()) {
+    return {std::nullopt,
+            path + ": " +
+                Phrase("StationFile", "cannot read: %1").Arg(std::strerror(errno)).ForOperator()};
+  }
   return ParseStationFile(text.str(), path);
 }

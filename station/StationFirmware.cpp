@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "image/LoadReport.h"
+#include "image/Wording.h"
 #include "log/HashedImageLoad.h"
 #include "prepare/DownloadPlan.h"
 
@@ -34,34 +35,49 @@ FirmwareRead ReadStationFirmware(const std::string& path, const std::string& exp
   HashedImageLoad hashed = LoadHashedImageFile(path);
   ImageFileLoad& load = hashed.load;
   if (!load.image) {
-    return Refuse(FirmwareRefusal::Unreadable, "errore lettura: " + load.failure.Describe());
+    return Refuse(FirmwareRefusal::Unreadable,
+                  "errore lettura: " + load.failure.Describe(OperatorWording()));
   }
   StationFirmware firmware;
   firmware.path = Absolute(path);
   firmware.sha256 = hashed.sha256;
   if (!expectedSha256.empty() && firmware.sha256 != expectedSha256) {
-    return Refuse(FirmwareRefusal::WrongFile, path + ": SHA-256 " + firmware.sha256 +
-                                                  " is not the expected " + expectedSha256 +
-                                                  "; this is not the firmware release to flash");
+    return Refuse(FirmwareRefusal::WrongFile,
+                  Phrase("StationFirmware",
+                         "%1: SHA-256 %2 is not the expected %3; this is not the firmware release "
+                         "to flash")
+                      .Arg(path)
+                      .Arg(firmware.sha256)
+                      .Arg(expectedSha256)
+                      .ForOperator());
   }
   firmware.image = std::move(*load.image);
-  firmware.warnings = DescribeDropped(firmware.image.dropped);
+  firmware.warnings = DescribeDropped(firmware.image.dropped, OperatorWording());
   if (strict && !firmware.warnings.empty()) {
     const std::size_t more = firmware.warnings.size() - 1;
-    return Refuse(FirmwareRefusal::Strict,
-                  path + ": the load warns: " + firmware.warnings.front() +
-                      (more > 0 ? " (and " + std::to_string(more) + " more)" : "") +
-                      "; --strict refuses such a file");
+    Phrase refusal = more > 0 ? Phrase("StationFirmware",
+                                       "%1: the load warns: %2 (and %3 more); --strict refuses "
+                                       "such a file")
+                              : Phrase("StationFirmware",
+                                       "%1: the load warns: %2; --strict refuses such a file");
+    return Refuse(
+        FirmwareRefusal::Strict,
+        refusal.Arg(path).Arg(firmware.warnings.front()).Arg(std::to_string(more)).ForOperator());
   }
   switch (CheckDownloadable(firmware.image.areas)) {
     case Downloadable::Yes:
       break;
     case Downloadable::Empty:
       return Refuse(FirmwareRefusal::NotDownloadable,
-                    path + ": the file holds no data that can be downloaded");
+                    Phrase("StationFirmware", "%1: the file holds no data that can be downloaded")
+                        .Arg(path)
+                        .ForOperator());
     case Downloadable::NotLeading:
       return Refuse(FirmwareRefusal::NotDownloadable,
-                    path + ": an area before a present area is absent; it cannot be downloaded");
+                    Phrase("StationFirmware",
+                           "%1: an area before a present area is absent; it cannot be downloaded")
+                        .Arg(path)
+                        .ForOperator());
   }
   firmware.areas = AreaDigestsOf(firmware.image.areas);
   return {std::move(firmware), FirmwareRefusal::None, {}};

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "image/Wording.h"
 #include "serial/PortTable.h"
+
+// The refusals are said to the operator who starts the station, in the
+// operator's words; the options and the file's keys stay as they are.
 
 ResolvedStation ResolveStationSetup(const StationOptions& options) {
   StationSetup setup;
@@ -17,9 +21,14 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
     for (const std::string& port : options.ports) {
       for (const SlotSetup& earlier : setup.slotSetups) {
         if (SamePortDevice(earlier.port, port)) {
-          return {std::nullopt, "--port " + port + " is the device of " + earlier.name +
-                                    " (--port " + earlier.port +
-                                    "); each slot needs its own programmer"};
+          return {std::nullopt,
+                  Phrase("StationOptions",
+                         "--port %1 is the device of %2 (--port %3); each slot needs its own "
+                         "programmer")
+                      .Arg(port)
+                      .Arg(earlier.name)
+                      .Arg(earlier.port)
+                      .ForOperator()};
         }
       }
       setup.slotSetups.push_back({"slot " + std::to_string(setup.slotSetups.size() + 1), port});
@@ -28,7 +37,10 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
   if (!options.firmware.empty()) setup.firmware = options.firmware;
   if (!options.expectSha256.empty()) {
     if (!IsSha256Text(options.expectSha256)) {
-      return {std::nullopt, "--expect-sha256 needs the 64 hexadecimal digits sha256sum prints"};
+      return {std::nullopt,
+              Phrase("StationOptions",
+                     "--expect-sha256 needs the 64 hexadecimal digits sha256sum prints")
+                  .ForOperator()};
     }
     setup.expectedSha256 = options.expectSha256;
     std::transform(setup.expectedSha256.begin(), setup.expectedSha256.end(),
@@ -41,11 +53,16 @@ ResolvedStation ResolveStationSetup(const StationOptions& options) {
   setup.fullscreen = setup.fullscreen || options.fullscreen;
   if (!options.boards.empty()) {
     const std::optional<bool> perSlot = ParseBoardsMode(options.boards);
-    if (!perSlot) return {std::nullopt, "--boards must be per-round or per-slot"};
+    if (!perSlot) {
+      return {std::nullopt,
+              Phrase("StationOptions", "--boards must be per-round or per-slot").ForOperator()};
+    }
     setup.boardsPerSlot = *perSlot;
   }
   if (setup.firmware.empty()) {
-    return {std::nullopt, "no firmware: give FILE.mot, or firmware = in the station file"};
+    return {std::nullopt, Phrase("StationOptions",
+                                 "no firmware: give FILE.mot, or firmware = in the station file")
+                              .ForOperator()};
   }
   return {std::move(setup), {}};
 }

@@ -26,7 +26,7 @@ std::vector<SlotSetup> FindProgrammers(std::vector<std::string>& progress) {
   for (std::size_t index = 0; index < table.Devices().size(); ++index) {
     if (!table.PortExists(static_cast<int>(index) + 1)) continue;
     const ProbeAnswer answer = ProbeForProgrammer(port, "COM" + std::to_string(index + 1));
-    progress.push_back(table.Devices()[index] + ": " + answer.Describe());
+    progress.push_back(table.Devices()[index] + ": " + answer.Describe(OperatorWording()));
     if (answer.IsProgrammer()) {
       slots.push_back({"slot " + std::to_string(slots.size() + 1), table.Devices()[index]});
     }
@@ -73,9 +73,12 @@ StationStartup PrepareStation(const StationOptions& options) {
   // A line must not flash boards it cannot trace.
   LogOpening opening = DownloadLog::Open(logPath);
   if (!opening.log) {
-    return refuse(Refusal::Log, opening.failure +
-                                    "; the station does not flash boards it cannot put on "
-                                    "record: give a log that can be written with --log FILE");
+    return refuse(Refusal::Log,
+                  Say(QT_TRANSLATE_NOOP("StationStartup",
+                                        "%1; the station does not flash boards it cannot put on "
+                                        "record: give a log that can be written with --log FILE"))
+                      .arg(Q(opening.failure))
+                      .toStdString());
   }
   startup.log = std::move(opening.log);
 
@@ -84,9 +87,15 @@ StationStartup PrepareStation(const StationOptions& options) {
     // other file of the station's.
     for (const std::string& other : {logPath, setup.firmware}) {
       if (SameFile(setup.unit->ledger, other)) {
-        return refuse(Refusal::Options, "[unit]: the ledger " + setup.unit->ledger + " is " +
-                                            (other == logPath ? "the log" : "the firmware") +
-                                            "; give it a file of its own");
+        const QString refusal =
+            other == logPath
+                ? Say(QT_TRANSLATE_NOOP("StationStartup",
+                                        "[unit]: the ledger %1 is the log; give it a file of its "
+                                        "own"))
+                : Say(QT_TRANSLATE_NOOP("StationStartup",
+                                        "[unit]: the ledger %1 is the firmware; give it a file of "
+                                        "its own"));
+        return refuse(Refusal::Options, refusal.arg(Q(setup.unit->ledger)).toStdString());
       }
     }
     BoardUnits::Opening units = BoardUnits::Open(*setup.unit, startup.firmware->image);
@@ -106,7 +115,10 @@ StationStartup PrepareStation(const StationOptions& options) {
             .toStdString());
     startup.slots = FindProgrammers(startup.progress);
     if (startup.slots.empty()) {
-      return refuse(Refusal::NoSlot, "no programmer answered on any port of the table");
+      return refuse(Refusal::NoSlot,
+                    Say(QT_TRANSLATE_NOOP("StationStartup",
+                                          "no programmer answered on any port of the table"))
+                        .toStdString());
     }
   }
   return startup;

@@ -126,8 +126,8 @@ TEST_F(Recorder, TheLogItselfIsNoFirmware) {
     Attach(recorder);
     const ImageReadResult result = recorder.OpenFile(controller, firmware);
     EXPECT_EQ(result.status, kImageReadFailed);
-    EXPECT_NE(result.failure.reason.find("is the firmware file"), std::string::npos)
-        << result.failure.reason;
+    EXPECT_NE(result.failure.reason.English().find("is the firmware file"), std::string::npos)
+        << result.failure.reason.English();
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].text, "errore lettura");
     EXPECT_EQ(controller.StartDownload(), StartOutcome::Refused);

@@ -169,7 +169,8 @@ TEST_F(ImageReadTest, BadFilesFailAndKeepThePreviousImage) {
     EXPECT_EQ(result.status, kImageReadFailed);
     EXPECT_EQ(result.failure.file, c.path);
     EXPECT_EQ(result.failure.line, c.line);
-    EXPECT_NE(result.failure.reason.find(c.reason), std::string::npos) << result.failure.reason;
+    EXPECT_NE(result.failure.reason.English().find(c.reason), std::string::npos)
+        << result.failure.reason.English();
     EXPECT_TRUE(window.messages.empty());
     EXPECT_FALSE(window.checkConnection.enabled);
     EXPECT_EQ(generico.MemoryAreas, areas);
@@ -482,8 +483,9 @@ void ExpectLoadingCase(const TempDir& dir, const LoadingCase& c) {
   const Outcome& expected = c.outcome;
   if (expected.failLine >= 0) {
     ASSERT_EQ(result.status, kImageReadFailed);
-    EXPECT_EQ(result.failure.line, expected.failLine) << result.failure.reason;
-    EXPECT_EQ(result.failure.reason.rfind(expected.reason, 0), 0u) << result.failure.reason;
+    EXPECT_EQ(result.failure.line, expected.failLine) << result.failure.reason.English();
+    EXPECT_EQ(result.failure.reason.English().rfind(expected.reason, 0), 0u)
+        << result.failure.reason.English();
     return;
   }
   ASSERT_EQ(result.status, kImageReadLoaded) << result.failure.Describe();
@@ -548,12 +550,25 @@ TEST_F(ImageReadTest, LineEndsAcrossTheReadBufferEdge) {
   }
 }
 
+// A wording that marks every text it words, and keeps the values out.
+std::string Marked(const char* context, const char* english) {
+  return std::string("<") + context + ": " + english + ">";
+}
+
 TEST_F(ImageReadTest, FailureDescriptionNamesFileLineAndReason) {
-  const LoadFailure failure{"fw.mot", 12, "checksum mismatch (line has 3A, its bytes give FF)"};
+  const LoadFailure failure{
+      "fw.mot", 12,
+      Phrase("SRecordLine", "checksum mismatch (line has %1, its bytes give %2)")
+          .Arg("3A")
+          .Arg("FF")};
   EXPECT_EQ(failure.Describe(),
             "fw.mot, line 12: checksum mismatch (line has 3A, its bytes give FF)");
-  EXPECT_EQ((LoadFailure{"fw.mot", 0, "the file is empty"}).Describe(),
+  EXPECT_EQ((LoadFailure{"fw.mot", 0, Phrase("ImageFile", "the file is empty")}).Describe(),
             "fw.mot: the file is empty");
+  // In another wording the texts are worded, the file's name and the values not.
+  EXPECT_EQ(failure.Describe(Marked),
+            "<ImageFile: fw.mot, line 12: <SRecordLine: checksum mismatch (line has 3A, its "
+            "bytes give FF)>>");
 }
 
 }  // namespace

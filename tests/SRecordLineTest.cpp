@@ -130,7 +130,8 @@ TEST(SRecordLine, LineCheckNamesWhatIsWrong) {
   for (const auto& c : cases) {
     const auto fault = FindLineFault(c.line);
     ASSERT_TRUE(fault.has_value()) << c.line;
-    EXPECT_NE(fault->find(c.reason), std::string::npos) << c.line << " -> " << *fault;
+    EXPECT_NE(fault->English().find(c.reason), std::string::npos)
+        << c.line << " -> " << fault->English();
   }
 }
 

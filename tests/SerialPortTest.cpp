@@ -198,7 +198,7 @@ TEST_F(SerialPortTest, HoldersAreFoundByDeviceNumberAndOwnDescriptorIsNotOne) {
   const std::vector<PortHolder> holders = FindPortHolders(programmer.DevicePath(), -1);
   ASSERT_EQ(holders.size(), 1u);
   EXPECT_EQ(holders[0].pid, ::getpid());
-  EXPECT_EQ(DescribeHolders(holders), "SerialPortTest " + ThisProgram());
+  EXPECT_EQ(DescribeHolders(holders).English(), "SerialPortTest " + ThisProgram());
   EXPECT_TRUE(FindPortHolders(programmer.DevicePath(), held).empty());
 
   TempDir dir;

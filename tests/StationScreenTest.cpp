@@ -483,6 +483,23 @@ TEST_F(StationScreenTest, WithoutArgumentsTheLinesStationFileIsUsed) {
   EXPECT_EQ(station.exitCode(), 0) << err.Text();
 }
 
+// A station file that cannot be read is refused in the operator's language,
+// on the console and in the refusal's box; the file's own words (its keys and
+// values) stay as they are written there.
+TEST_F(StationScreenTest, AStationFileIsRefusedInTheOperatorsLanguage) {
+  const std::string file = dir.Write("station.ini", "[station]\nstrict = maybe\n");
+  QProcess station;
+  ProgramSetup setup;
+  setup.environment.insert("QT_QPA_PLATFORM", "offscreen");
+  StartProgram(station, QZ20_STATION, {"--config", Q(file), "--language", "it"}, setup);
+  OutputWatch err(station, QProcess::StandardError);
+  EXPECT_TRUE(err.WaitFor(file + ", riga 2: strict deve essere yes o no, non 'maybe'"))
+      << err.Text();
+  EXPECT_TRUE(err.WaitFor("Non è stato inviato nulla.")) << err.Text();
+  station.terminate();
+  ASSERT_TRUE(station.waitForFinished(kBoundMs));
+}
+
 // The operator's language, by --language it: a tile's words, a failure's
 // text, the closing question; the operator window's own Italian texts
 // stay as they are.

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include "control/DownloadController.h"
+#include "control/Language.h"
+#include "control/PortMessages.h"
 #include "prepare/Generico.h"
 #include "serial/PortTable.h"
 #include "serial/SerialPort.h"
@@ -469,6 +471,57 @@ TEST_F(WindowTest, TheRealOpenDialogHasItsTitleAndFilter) {
   EXPECT_EQ(dialog.windowTitle(), "Open");
   EXPECT_EQ(dialog.nameFilters(), QStringList{"Mot File(*.mot)"});
   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+}
+
+// The bench window in the operator's language (a program of its own under
+// CTest, since a language is the whole program's): why a file cannot be read,
+// what a loaded file holds and why a port cannot be opened are told in
+// Italian; the boxes' own titles stay as they are, and what goes on record
+// keeps its English.
+TEST_F(WindowTest, ItalianTellsWhatAFileHoldsAndWhyItCannotBeRead) {
+  ASSERT_EQ(UseLanguage("it"), "it");
+  ConnectToProgrammer();
+  chosenFile =
+      QString::fromStdString(dir.Write("fw.mot", mot::File(mot::Run(0x8000, 0x8000 + 700, 32))));
+  boxes.Expect({"File Corretto"});
+  OpenFromMenu();
+  ASSERT_TRUE(boxes.AllSeen());
+  EXPECT_TRUE(boxes.SeenDetails().back().contains("Area 0: inizio 0x008000, 700 byte, 3 pagine"))
+      << boxes.SeenDetails().back().toStdString();
+
+  std::string damaged = mot::S2(0x8000, {1, 2, 3, 4});
+  damaged.replace(damaged.size() - 2, 2, damaged.ends_with("00") ? "01" : "00");
+  chosenFile = QString::fromStdString(dir.Write("damaged.mot", mot::File({damaged})));
+  boxes.Expect({"errore lettura"});
+  OpenFromMenu();
+  ASSERT_TRUE(boxes.AllSeen());
+  const std::string said = boxes.SeenDetails().back().toStdString();
+  EXPECT_NE(said.find("damaged.mot, riga 2: checksum errato (la riga ha "), std::string::npos)
+      << said;
+}
+
+TEST(WindowInItalian, ItalianTellsWhyAPortCannotBeOpened) {
+  ASSERT_EQ(UseLanguage("it"), "it");
+  TempDir dir;
+  const std::string file = dir.Write("regular", "not a port");
+  PortTable table({file});
+  SerialPort port(table);
+  Generico generico;
+  ModalBoxWatcher boxes;
+  frmSchermataPrincipale bench(generico, table);
+  bench.Load(port);
+  bench.show();
+  boxes.Expect({"Com Port \\\\.\\COM1 not available.", "\\\\.\\COM1 Not available!"});
+  QTest::mouseClick(bench.findChild<QPushButton*>("cmdConnessioneDispositivo"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllSeen(); }, 60000));
+  const QStringList& details = boxes.SeenDetails();
+  ASSERT_EQ(details.size(), 2);
+  EXPECT_TRUE(details[0].contains(QString::fromStdString(file) + ": "));
+  EXPECT_TRUE(details[0].contains("Questa non è una porta seriale")) << details[0].toStdString();
+  EXPECT_TRUE(details[1].contains("Non è stato possibile aprire")) << details[1].toStdString();
+  // The same failure, as the log and qz20-cli take it.
+  EXPECT_NE(OpenFailureMessage(port.LastOpenFailure()).details.find("This is not a serial port"),
+            std::string::npos);
 }
 
 }  // namespace

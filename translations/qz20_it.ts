@@ -2,6 +2,292 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT" sourcelanguage="en">
 <context>
+    <name>DownloadPlan</name>
+    <message>
+        <source>default row %1</source>
+        <translation>riga predefinita %1</translation>
+    </message>
+    <message>
+        <source>row %1</source>
+        <translation>riga %1</translation>
+    </message>
+    <message>
+        <source>packet %1 of page %2 of area %3</source>
+        <translation>pacchetto %1 della pagina %2 dell&apos;area %3</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadSteps</name>
+    <message>
+        <source>%1 could not be opened, so the search for the programmer stops here and the program ends.</source>
+        <translation>Non è stato possibile aprire %1, quindi la ricerca del programmatore si ferma qui e il programma termina.</translation>
+    </message>
+    <message>
+        <source>Could not send the command &quot;%1&quot; to %2.</source>
+        <translation>Non è stato possibile inviare il comando &quot;%1&quot; a %2.</translation>
+    </message>
+    <message>
+        <source>The only serial port, %1, did not answer as the programmer.</source>
+        <translation>L&apos;unica porta seriale, %1, non ha risposto come il programmatore.</translation>
+    </message>
+    <message>
+        <source>None of the %1 serial ports answered as the programmer.</source>
+        <translation>Nessuna delle %1 porte seriali ha risposto come il programmatore.</translation>
+    </message>
+    <message>
+        <source>Sent %1 writes to the programmer on %2. The programmer does not confirm what it received.</source>
+        <translation>Inviate %1 scritture al programmatore su %2. Il programmatore non conferma ciò che ha ricevuto.</translation>
+    </message>
+    <message>
+        <source>%1 %2 of %3 writes had gone out before it. The port is now closed: check the programmer and its cable, press &quot;Connessione Hardware&quot; to connect again, then load the file and start the download again.</source>
+        <translation>%1 Prima erano uscite %2 scritture su %3. Ora la porta è chiusa: controlla il programmatore e il suo cavo, premi &quot;Connessione Hardware&quot; per ricollegarti, poi carica il file e riavvia lo scaricamento.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFile</name>
+    <message>
+        <source>cannot read: %1</source>
+        <translation>impossibile leggere: %1</translation>
+    </message>
+    <message>
+        <source>an Intel HEX record: the file is Intel HEX, not Motorola S-records; convert it with srec_cat IN.hex -intel -o OUT.mot -address-length=3</source>
+        <translation>un record Intel HEX: il file è in formato Intel HEX, non in S-record Motorola; convertilo con srec_cat IN.hex -intel -o OUT.mot -address-length=3</translation>
+    </message>
+    <message>
+        <source>not an S-record: the line begins with %1, not with S and a record type 0-9</source>
+        <translation>non è un S-record: la riga inizia con %1, non con S e un tipo di record 0-9</translation>
+    </message>
+    <message>
+        <source>S4 is not a record type of S-record files</source>
+        <translation>S4 non è un tipo di record dei file S-record</translation>
+    </message>
+    <message>
+        <source>line longer than %1 characters: no S-record line is longer than 514</source>
+        <translation>riga più lunga di %1 caratteri: nessuna riga S-record supera i 514</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, riga %2: %3</translation>
+    </message>
+    <message>
+        <source>cannot open: %1</source>
+        <translation>impossibile aprire: %1</translation>
+    </message>
+    <message>
+        <source>is a directory, not a file</source>
+        <translation>è una cartella, non un file</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>il file è vuoto</translation>
+    </message>
+    <message>
+        <source>a UTF-16 text file; save it as plain ASCII text</source>
+        <translation>un file di testo UTF-16; salvalo come semplice testo ASCII</translation>
+    </message>
+</context>
+<context>
+    <name>LoadReport</name>
+    <message>
+        <source>%1 byte</source>
+        <translation>%1 byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 byte</translation>
+    </message>
+    <message>
+        <source>only the first two runs of consecutive records are loaded</source>
+        <translation>si caricano solo le prime due sequenze di record consecutivi</translation>
+    </message>
+    <message>
+        <source>only the first nine records of 0xFD00-0xFFFF are loaded</source>
+        <translation>si caricano solo i primi nove record di 0xFD00-0xFFFF</translation>
+    </message>
+    <message>
+        <source>an area that starts at address 0 is not downloaded</source>
+        <translation>un&apos;area che inizia all&apos;indirizzo 0 non viene scaricata</translation>
+    </message>
+    <message>
+        <source>a later record of 0xFD00-0xFFFF writes the same addresses</source>
+        <translation>un record successivo di 0xFD00-0xFFFF scrive gli stessi indirizzi</translation>
+    </message>
+    <message>
+        <source>a later record of 0xFD00-0xFFFF that reaches past 0xFFFF takes their place at the start of area 2</source>
+        <translation>un record successivo di 0xFD00-0xFFFF che va oltre 0xFFFF prende il loro posto all&apos;inizio dell&apos;area 2</translation>
+    </message>
+    <message>
+        <source>the first line of a file is its header and is never loaded</source>
+        <translation>la prima riga di un file è la sua intestazione e non viene mai caricata</translation>
+    </message>
+    <message>
+        <source>an area in the first 256-byte page is not downloaded: the device would be told its page starts at address 0, which marks an absent area</source>
+        <translation>un&apos;area nella prima pagina di 256 byte non viene scaricata: al dispositivo verrebbe detto che la sua pagina inizia all&apos;indirizzo 0, che indica un&apos;area assente</translation>
+    </message>
+    <message>
+        <source>run from %1</source>
+        <translation>sequenza da %1</translation>
+    </message>
+    <message>
+        <source>record at %1</source>
+        <translation>record a %1</translation>
+    </message>
+    <message>
+        <source>bytes of the record at %1</source>
+        <translation>byte del record a %1</translation>
+    </message>
+    <message>
+        <source>bytes above 0xFFFF of the record at %1</source>
+        <translation>byte oltre 0xFFFF del record a %1</translation>
+    </message>
+    <message>
+        <source>S0 records hold a header, not firmware</source>
+        <translation>i record S0 contengono un&apos;intestazione, non firmware</translation>
+    </message>
+    <message>
+        <source>only S2 records (24-bit addresses) are downloaded; convert the file with: srec_cat IN.mot -o OUT.mot -address-length=3</source>
+        <translation>si scaricano solo i record S2 (indirizzi a 24 bit); converti il file con: srec_cat IN.mot -o OUT.mot -address-length=3</translation>
+    </message>
+    <message>
+        <source>%1 records hold a record count, not firmware</source>
+        <translation>i record %1 contengono un conteggio di record, non firmware</translation>
+    </message>
+    <message>
+        <source>S7 records hold a start address, not firmware; S7 ends files of S3 records, so in a file without them it may be a damaged S2 record</source>
+        <translation>i record S7 contengono un indirizzo di avvio, non firmware; S7 chiude i file di record S3, quindi in un file senza di essi può essere un record S2 danneggiato</translation>
+    </message>
+    <message>
+        <source>%1 records hold a start address, not firmware</source>
+        <translation>i record %1 contengono un indirizzo di avvio, non firmware</translation>
+    </message>
+    <message>
+        <source>%1 record (line %2)</source>
+        <translation>record %1 (riga %2)</translation>
+    </message>
+    <message>
+        <source>%1 %2 records (lines %3-%4)</source>
+        <translation>%1 record %2 (righe %3-%4)</translation>
+    </message>
+    <message>
+        <source>Passed over: %1: %2</source>
+        <translation>Saltato: %1: %2</translation>
+    </message>
+    <message>
+        <source>Not loaded: %1, %2: %3</source>
+        <translation>Non caricato: %1, %2: %3</translation>
+    </message>
+    <message>
+        <source>Programmed elsewhere: the run from %1 (line %2), %3, follows the bytes above 0xFFFF of the record on line %4 directly, so it is programmed from %5, not from %1 as the file gives</source>
+        <translation>Programmato altrove: la sequenza da %1 (riga %2), %3, segue direttamente i byte oltre 0xFFFF del record alla riga %4, quindi viene programmata da %5, non da %1 come indica il file</translation>
+    </message>
+    <message>
+        <source>Sent twice: %1-%2 (%3 address) are in area %4 and in area %5, with different bytes at %6 of them, from %7; area %5 is sent after area %4, so the device keeps area %5&apos;s bytes there</source>
+        <translation>Inviato due volte: %1-%2 (%3 indirizzo) stanno nell&apos;area %4 e nell&apos;area %5, con byte diversi in %6 di essi, da %7; l&apos;area %5 viene inviata dopo l&apos;area %4, quindi lì il dispositivo tiene i byte dell&apos;area %5</translation>
+    </message>
+    <message>
+        <source>Sent twice: %1-%2 (%3 addresses) are in area %4 and in area %5, with different bytes at %6 of them, from %7; area %5 is sent after area %4, so the device keeps area %5&apos;s bytes there</source>
+        <translation>Inviato due volte: %1-%2 (%3 indirizzi) stanno nell&apos;area %4 e nell&apos;area %5, con byte diversi in %6 di essi, da %7; l&apos;area %5 viene inviata dopo l&apos;area %4, quindi lì il dispositivo tiene i byte dell&apos;area %5</translation>
+    </message>
+    <message>
+        <source>No end record: the file has no S7, S8 or S9 record, nor a record count of all its data records, after its last data record (line %1), so it may have been cut short: check that the whole file was copied</source>
+        <translation>Nessun record di fine: il file non ha un record S7, S8 o S9, né un conteggio di tutti i suoi record di dati, dopo il suo ultimo record di dati (riga %1), quindi potrebbe essere stato troncato: controlla che il file sia stato copiato per intero</translation>
+    </message>
+    <message>
+        <source>No end record: the file has no S7, S8 or S9 record, nor a record count of all its data records, so it may have been cut short: check that the whole file was copied</source>
+        <translation>Nessun record di fine: il file non ha un record S7, S8 o S9, né un conteggio di tutti i suoi record di dati, quindi potrebbe essere stato troncato: controlla che il file sia stato copiato per intero</translation>
+    </message>
+    <message>
+        <source>the image&apos;s own bytes there</source>
+        <translation>i byte dell&apos;immagine stessa in quel punto</translation>
+    </message>
+    <message>
+        <source>0xFF, as in an erased page</source>
+        <translation>0xFF, come in una pagina cancellata</translation>
+    </message>
+    <message>
+        <source>%1 of them the image&apos;s own bytes there, the rest 0xFF, as in an erased page</source>
+        <translation>%1 di essi i byte dell&apos;immagine stessa in quel punto, il resto 0xFF, come in una pagina cancellata</translation>
+    </message>
+    <message>
+        <source>Padded: area %1 begins at %2, inside a 256-byte page, and the device learns only the page; so it is sent from %3, with %4 before its first byte (%5), and every byte lands at its own address</source>
+        <translation>Riempito: l&apos;area %1 inizia a %2, all&apos;interno di una pagina di 256 byte, e il dispositivo riceve solo la pagina; quindi viene inviata da %3, con %4 prima del suo primo byte (%5), e ogni byte finisce al proprio indirizzo</translation>
+    </message>
+    <message>
+        <source>Area %1: start %2, %3, %4 page</source>
+        <translation>Area %1: inizio %2, %3, %4 pagina</translation>
+    </message>
+    <message>
+        <source>Area %1: start %2, %3, %4 pages</source>
+        <translation>Area %1: inizio %2, %3, %4 pagine</translation>
+    </message>
+    <message>
+        <source>Not loaded: %1 (line %2), %3: %4</source>
+        <translation>Non caricato: %1 (riga %2), %3: %4</translation>
+    </message>
+    <message>
+        <source>Not loaded: %1 more pieces, %2</source>
+        <translation>Non caricati: altri %1 pezzi, %2</translation>
+    </message>
+    <message>
+        <source>No data was loaded: none of the file&apos;s S2 data can be downloaded.</source>
+        <translation>Nessun dato caricato: nessuno dei dati S2 del file si può scaricare.</translation>
+    </message>
+    <message>
+        <source>No data was loaded: the file holds no S2 record to download.</source>
+        <translation>Nessun dato caricato: il file non contiene alcun record S2 da scaricare.</translation>
+    </message>
+</context>
+<context>
+    <name>OpenFailure</name>
+    <message>
+        <source>The device does not exist: the programmer may have been unplugged.</source>
+        <translation>Il dispositivo non esiste: il programmatore potrebbe essere stato scollegato.</translation>
+    </message>
+    <message>
+        <source>This is not a serial port: name the programmer&apos;s serial device, such as /dev/ttyUSB0.</source>
+        <translation>Questa non è una porta seriale: indica il dispositivo seriale del programmatore, come /dev/ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>Permission denied: add your user to the &apos;dialout&apos; group (sudo usermod -aG dialout $USER), then log out and in again.</source>
+        <translation>Permesso negato: aggiungi il tuo utente al gruppo &apos;dialout&apos; (sudo usermod -aG dialout $USER), poi esci e rientra nella sessione.</translation>
+    </message>
+    <message>
+        <source>The port is held by another program (another qz20, a terminal program, ModemManager). Close it and try again.</source>
+        <translation>La porta è occupata da un altro programma (un altro qz20, un programma di terminale, ModemManager). Chiudilo e riprova.</translation>
+    </message>
+    <message>
+        <source>%1: cannot be opened.</source>
+        <translation>%1: non si può aprire.</translation>
+    </message>
+    <message>
+        <source>%1: held by another program: %2.</source>
+        <translation>%1: occupata da un altro programma: %2.</translation>
+    </message>
+    <message>
+        <source>%1: %2; held by another program: %3.</source>
+        <translation>%1: %2; occupata da un altro programma: %3.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorCommands</name>
+    <message>
+        <source>The loaded file holds no data that can be downloaded (see the details of &quot;File Corretto&quot;). Nothing was sent.</source>
+        <translation>Il file caricato non contiene dati che si possano scaricare (vedi i dettagli di &quot;File Corretto&quot;). Non è stato inviato nulla.</translation>
+    </message>
+    <message>
+        <source>An area before a present area is absent, so the programmer would receive the rows and packets of the wrong areas. Nothing was sent.</source>
+        <translation>Un&apos;area che precede un&apos;area presente è assente, quindi il programmatore riceverebbe le righe e i pacchetti delle aree sbagliate. Non è stato inviato nulla.</translation>
+    </message>
+    <message>
+        <source>A download is running; load the file when it ends.</source>
+        <translation>È in corso uno scaricamento; carica il file quando finisce.</translation>
+    </message>
+    <message>
+        <source>a download is running</source>
+        <translation>è in corso uno scaricamento</translation>
+    </message>
+</context>
+<context>
     <name>OperatorText</name>
     <message>
         <source>Sent, but the board is not on record: call the line&apos;s supervisor</source>
@@ -38,6 +324,48 @@
     <message>
         <source>The round was stopped and the board holds part of the firmware: %1 to send it again</source>
         <translation>Il ciclo è stato fermato e la scheda ha solo parte del firmware: %1 per inviarlo di nuovo</translation>
+    </message>
+</context>
+<context>
+    <name>PortHolders</name>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 e altri %2</translation>
+    </message>
+    <message>
+        <source>a process</source>
+        <translation>un processo</translation>
+    </message>
+    <message>
+        <source>%1 (pid %2, this program)</source>
+        <translation>%1 (pid %2, questo programma)</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammerProbe</name>
+    <message>
+        <source>missing</source>
+        <translation>assente</translation>
+    </message>
+    <message>
+        <source>programmer</source>
+        <translation>programmatore</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>nessuna risposta</translation>
+    </message>
+    <message>
+        <source>another device (%1 bytes of answer)</source>
+        <translation>un altro dispositivo (%1 byte di risposta)</translation>
+    </message>
+    <message>
+        <source>cannot be opened: %1</source>
+        <translation>non si può aprire: %1</translation>
+    </message>
+    <message>
+        <source>&quot;V&quot; could not be written</source>
+        <translation>non è stato possibile scrivere &quot;V&quot;</translation>
     </message>
 </context>
 <context>
@@ -198,6 +526,37 @@
     </message>
 </context>
 <context>
+    <name>SRecordLine</name>
+    <message>
+        <source>non-hexadecimal &apos;%1&apos; at column %2</source>
+        <translation>&apos;%1&apos; non esadecimale alla colonna %2</translation>
+    </message>
+    <message>
+        <source>non-hexadecimal byte 0x%1 at column %2</source>
+        <translation>byte 0x%1 non esadecimale alla colonna %2</translation>
+    </message>
+    <message>
+        <source>line too short to hold a count (%1 characters)</source>
+        <translation>riga troppo corta per contenere un conteggio (%1 caratteri)</translation>
+    </message>
+    <message>
+        <source>count 00 leaves no room for a checksum</source>
+        <translation>il conteggio 00 non lascia spazio a un checksum</translation>
+    </message>
+    <message>
+        <source>line shorter than its count announces (count %1 needs %2 characters, the line has %3)</source>
+        <translation>riga più corta di quanto annuncia il suo conteggio (il conteggio %1 richiede %2 caratteri, la riga ne ha %3)</translation>
+    </message>
+    <message>
+        <source>line longer than its count announces (count %1 needs %2 characters, the line has %3)</source>
+        <translation>riga più lunga di quanto annuncia il suo conteggio (il conteggio %1 richiede %2 caratteri, la riga ne ha %3)</translation>
+    </message>
+    <message>
+        <source>checksum mismatch (line has %1, its bytes give %2)</source>
+        <translation>checksum errato (la riga ha %1, i suoi byte danno %2)</translation>
+    </message>
+</context>
+<context>
     <name>ScanField</name>
     <message>
         <source>Scan a board label</source>
@@ -206,6 +565,13 @@
     <message>
         <source>Board label</source>
         <translation>Etichetta della scheda</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPort</name>
+    <message>
+        <source>%1 is not in the port table (%2 ports; set QZ20_PORTS to choose the devices).</source>
+        <translation>%1 non è nella tabella delle porte (%2 porte; imposta QZ20_PORTS per scegliere i dispositivi).</translation>
     </message>
 </context>
 <context>
@@ -336,6 +702,172 @@
     </message>
 </context>
 <context>
+    <name>StationFile</name>
+    <message>
+        <source>the slot has no port (port = /dev/...)</source>
+        <translation>il posto non ha una porta (port = /dev/...)</translation>
+    </message>
+    <message>
+        <source>a section name must end with &apos;]&apos;</source>
+        <translation>il nome di una sezione deve terminare con &apos;]&apos;</translation>
+    </message>
+    <message>
+        <source>a second [unit] section (the first is on line %1)</source>
+        <translation>una seconda sezione [unit] (la prima è alla riga %1)</translation>
+    </message>
+    <message>
+        <source>unknown section [%1]; use [station], [slot] or [unit]</source>
+        <translation>sezione sconosciuta [%1]; usa [station], [slot] o [unit]</translation>
+    </message>
+    <message>
+        <source>expected &apos;key = value&apos;</source>
+        <translation>atteso &apos;chiave = valore&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; comes before any [station] or [slot]</source>
+        <translation>&apos;%1&apos; viene prima di ogni [station] o [slot]</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is given twice in [%2] (first on line %3)</source>
+        <translation>&apos;%1&apos; è indicata due volte in [%2] (la prima alla riga %3)</translation>
+    </message>
+    <message>
+        <source>the slot&apos;s port %1 is the device of the slot on line %2; each slot needs its own programmer</source>
+        <translation>la porta del posto %1 è il dispositivo del posto alla riga %2; ogni posto ha bisogno del proprio programmatore</translation>
+    </message>
+    <message>
+        <source>%1 needs a value; leave the line out for the default</source>
+        <translation>%1 richiede un valore; ometti la riga per il valore predefinito</translation>
+    </message>
+    <message>
+        <source>log needs a path; leave the line out for the default log</source>
+        <translation>log richiede un percorso; ometti la riga per il registro predefinito</translation>
+    </message>
+    <message>
+        <source>firmware needs a path</source>
+        <translation>firmware richiede un percorso</translation>
+    </message>
+    <message>
+        <source>sha256 must be 64 hexadecimal digits</source>
+        <translation>sha256 deve essere di 64 cifre esadecimali</translation>
+    </message>
+    <message>
+        <source>columns must be a whole number from 1 to %1, not &apos;%2&apos;</source>
+        <translation>columns deve essere un numero intero da 1 a %1, non &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>boards must be per-round or per-slot, not &apos;%1&apos;</source>
+        <translation>boards deve essere per-round o per-slot, non &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>reject_code is empty; leave the line out for REJECT</source>
+        <translation>reject_code è vuoto; ometti la riga per REJECT</translation>
+    </message>
+    <message>
+        <source>unknown key &apos;%1&apos; in [station]; use firmware, sha256, log, strict, station, database, boards, autostart, reject_code, fullscreen, columns</source>
+        <translation>chiave sconosciuta &apos;%1&apos; in [station]; usa firmware, sha256, log, strict, station, database, boards, autostart, reject_code, fullscreen, columns</translation>
+    </message>
+    <message>
+        <source>the slot&apos;s name is empty</source>
+        <translation>il nome del posto è vuoto</translation>
+    </message>
+    <message>
+        <source>the slot&apos;s port is empty</source>
+        <translation>la porta del posto è vuota</translation>
+    </message>
+    <message>
+        <source>unknown key &apos;%1&apos; in [slot]; use name, port</source>
+        <translation>chiave sconosciuta &apos;%1&apos; in [slot]; usa name, port</translation>
+    </message>
+    <message>
+        <source>%1 has no value</source>
+        <translation>%1 non ha un valore</translation>
+    </message>
+    <message>
+        <source>address must be a number such as 0x00FF00, not &apos;%1&apos;</source>
+        <translation>address deve essere un numero come 0x00FF00, non &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>format must be u16le, u16be, u32le, u32be, u64le, u64be, ascii:N or bcd:N (N from 1 to 256), not &apos;%1&apos;</source>
+        <translation>format deve essere u16le, u16be, u32le, u32be, u64le, u64be, ascii:N o bcd:N (N da 1 a 256), non &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>source must be counter, list or label, not &apos;%1&apos;</source>
+        <translation>source deve essere counter, list o label, non &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 must be a positive whole number, not &apos;%2&apos;</source>
+        <translation>%1 deve essere un numero intero positivo, non &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number, not &apos;%2&apos;</source>
+        <translation>%1 deve essere un numero intero, non &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>on_fail must be skip or reuse, not &apos;%1&apos;</source>
+        <translation>on_fail deve essere skip o reuse, non &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>unknown key &apos;%1&apos; in [unit]; use address, format, source, first, step, list, ledger, on_fail</source>
+        <translation>chiave sconosciuta &apos;%1&apos; in [unit]; usa address, format, source, first, step, list, ledger, on_fail</translation>
+    </message>
+    <message>
+        <source>[unit] needs %1 =</source>
+        <translation>[unit] richiede %1 =</translation>
+    </message>
+    <message>
+        <source>[unit] with source = counter needs first =</source>
+        <translation>[unit] con source = counter richiede first =</translation>
+    </message>
+    <message>
+        <source>[unit] with source = list needs list =</source>
+        <translation>[unit] con source = list richiede list =</translation>
+    </message>
+    <message>
+        <source>%1 does not go with source = %2</source>
+        <translation>%1 non va con source = %2</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, riga %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 must be yes or no, not &apos;%2&apos;</source>
+        <translation>%1 deve essere yes o no, non &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>cannot open: %1</source>
+        <translation>impossibile aprire: %1</translation>
+    </message>
+    <message>
+        <source>cannot read: %1</source>
+        <translation>impossibile leggere: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StationFirmware</name>
+    <message>
+        <source>%1: SHA-256 %2 is not the expected %3; this is not the firmware release to flash</source>
+        <translation>%1: lo SHA-256 %2 non è quello atteso %3; questa non è la versione del firmware da programmare</translation>
+    </message>
+    <message>
+        <source>%1: the load warns: %2 (and %3 more); --strict refuses such a file</source>
+        <translation>%1: il caricamento avverte: %2 (e altri %3); --strict rifiuta un file così</translation>
+    </message>
+    <message>
+        <source>%1: the load warns: %2; --strict refuses such a file</source>
+        <translation>%1: il caricamento avverte: %2; --strict rifiuta un file così</translation>
+    </message>
+    <message>
+        <source>%1: the file holds no data that can be downloaded</source>
+        <translation>%1: il file non contiene dati che si possano scaricare</translation>
+    </message>
+    <message>
+        <source>%1: an area before a present area is absent; it cannot be downloaded</source>
+        <translation>%1: un&apos;area che precede un&apos;area presente è assente; non si può scaricare</translation>
+    </message>
+</context>
+<context>
     <name>StationLaunch</name>
     <message>
         <source>qz20 station: choose the station file or the firmware</source>
@@ -383,6 +915,25 @@
     </message>
 </context>
 <context>
+    <name>StationOptions</name>
+    <message>
+        <source>--port %1 is the device of %2 (--port %3); each slot needs its own programmer</source>
+        <translation>--port %1 è il dispositivo di %2 (--port %3); ogni posto ha bisogno del proprio programmatore</translation>
+    </message>
+    <message>
+        <source>--expect-sha256 needs the 64 hexadecimal digits sha256sum prints</source>
+        <translation>--expect-sha256 richiede le 64 cifre esadecimali che stampa sha256sum</translation>
+    </message>
+    <message>
+        <source>--boards must be per-round or per-slot</source>
+        <translation>--boards deve essere per-round o per-slot</translation>
+    </message>
+    <message>
+        <source>no firmware: give FILE.mot, or firmware = in the station file</source>
+        <translation>nessun firmware: indica FILE.mot, o firmware = nel file della stazione</translation>
+    </message>
+</context>
+<context>
     <name>StationStartup</name>
     <message>
         <source>Looking for programmers on the ports of the table:</source>
@@ -407,6 +958,22 @@
     <message>
         <source>Board values: %1 at %2, %3, on_fail %4; ledger %5</source>
         <translation>Valori delle schede: %1 all&apos;indirizzo %2, %3, on_fail %4; registro dei valori %5</translation>
+    </message>
+    <message>
+        <source>%1; the station does not flash boards it cannot put on record: give a log that can be written with --log FILE</source>
+        <translation>%1; la stazione non programma schede che non può registrare: indica un registro scrivibile con --log FILE</translation>
+    </message>
+    <message>
+        <source>[unit]: the ledger %1 is the log; give it a file of its own</source>
+        <translation>[unit]: il registro dei valori %1 è il registro degli scaricamenti; dagli un file tutto suo</translation>
+    </message>
+    <message>
+        <source>[unit]: the ledger %1 is the firmware; give it a file of its own</source>
+        <translation>[unit]: il registro dei valori %1 è il firmware; dagli un file tutto suo</translation>
+    </message>
+    <message>
+        <source>no programmer answered on any port of the table</source>
+        <translation>nessun programmatore ha risposto su alcuna porta della tabella</translation>
     </message>
 </context>
 <context>
@@ -589,6 +1156,56 @@
     <message>
         <source>Slots still working: %1. Stopping now leaves their boards with part of the firmware; each goes on record in the log as &quot;interrupted&quot;. Keep sending lets the round finish.</source>
         <translation>Posti ancora al lavoro: %1. Fermandolo ora, le loro schede restano con solo una parte del firmware; ognuna viene registrata nel registro come &quot;interrupted&quot;. Continua a inviare lascia finire il ciclo.</translation>
+    </message>
+</context>
+<context>
+    <name>TextBytes</name>
+    <message>
+        <source>not a text file (byte 0x%1 at column %2)</source>
+        <translation>non è un file di testo (byte 0x%1 alla colonna %2)</translation>
+    </message>
+    <message>
+        <source>not a text file (byte 0x%1 at column %2, with more text on line %3)</source>
+        <translation>non è un file di testo (byte 0x%1 alla colonna %2, con altro testo alla riga %3)</translation>
+    </message>
+</context>
+<context>
+    <name>WriteFailureDetails</name>
+    <message>
+        <source>%1 byte</source>
+        <translation>%1 byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 byte</translation>
+    </message>
+    <message>
+        <source>%1 (write %2, %3)</source>
+        <translation>%1 (scrittura %2, %3)</translation>
+    </message>
+    <message>
+        <source>No port was open for %1: nothing of it was sent.</source>
+        <translation>Nessuna porta era aperta per %1: non ne è stato inviato nulla.</translation>
+    </message>
+    <message>
+        <source>The whole of %1 was handed to %2, but the port failed before confirming that it had sent it, so the programmer may not hold it</source>
+        <translation>%1 è stato consegnato per intero a %2, ma la porta ha avuto un guasto prima di confermare di averlo inviato, quindi il programmatore potrebbe non averlo</translation>
+    </message>
+    <message>
+        <source>Nothing of %1 was sent: the whole of the write before it was handed to %2, but the port failed before confirming that it had sent it, so the programmer may not hold it</source>
+        <translation>Di %1 non è stato inviato nulla: la scrittura precedente è stata consegnata per intero a %2, ma la porta ha avuto un guasto prima di confermare di averla inviata, quindi il programmatore potrebbe non averla</translation>
+    </message>
+    <message>
+        <source>%1 did not take %2: nothing of it was sent</source>
+        <translation>%1 non ha accettato %2: non ne è stato inviato nulla</translation>
+    </message>
+    <message>
+        <source>%1 took only %2 of %3 before it failed</source>
+        <translation>%1 ha accettato solo %2 di %3 prima del guasto</translation>
+    </message>
+    <message>
+        <source>Only %1 of %2 went out on %3.</source>
+        <translation>Solo %1 di %2 sono usciti su %3.</translation>
     </message>
 </context>
 <context>
