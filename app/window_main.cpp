@@ -13,9 +13,15 @@ int main(int argc, char* argv[]) {
     std::cout << *answer;
     return 0;
   }
+  std::string usageError;
+  const std::string language = WindowLanguage({argv + 1, argv + argc}, usageError);
+  if (!usageError.empty()) {
+    std::cerr << usageError;
+    return kWindowUsageStatus;
+  }
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the window's unload sets the exit status
-  UseLanguage({});
+  UseLanguage(language);
   Generico generico;
   if (const std::string problem = WriteRecord::EnvironmentProblem(); !problem.empty()) {
     std::cerr << "qz20: " << problem << ".\n";

@@ -126,6 +126,8 @@ TEST(CommandLineArguments, WrongUsageSaysWhatAndShowsTheUsageLine) {
       {QZ20_SIM, {"--link"}, "qz20-sim: --link: 1 required PATH missing", "Usage: qz20-sim"},
       {QZ20_SIM, {"--bogus"}, "qz20-sim: unexpected argument '--bogus'", "Usage: qz20-sim"},
       {QZ20_SIM, {"--reply-delay=-1"}, "--reply-delay: needs milliseconds", "Usage: qz20-sim"},
+      {QZ20_WINDOW, {"--language", "fr"}, "qz20: --language: it or en, not 'fr'", "Usage: qz20"},
+      {QZ20_WINDOW, {"--language"}, "qz20: --language: it or en, not ''", "Usage: qz20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
