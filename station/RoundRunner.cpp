@@ -423,7 +423,8 @@ void RoundRunner::StartNextAsked() {
     // Boards tried again run in the round they were first tried in: only
     // new boards make a new round.
     retrying_ = attempts.front().attempt > 1;
-    station_.StartBoards(boards, retrying_ ? lastNewRound_ : 0);
+    const bool lastOfRun = !retrying_ && rules_.rounds > 0 && tally_.Rounds() + 1 >= rules_.rounds;
+    station_.StartBoards(boards, retrying_ ? lastNewRound_ : 0, lastOfRun);
     if (!retrying_) lastNewRound_ = station_.Round();
     for (const SlotBoards::Attempt& attempt : attempts) Changed(attempt.slot);
   }

@@ -228,7 +228,9 @@ class Slot::Worker : private DownloadObserver {
         [this] {
           if (!ended_) return;
           Release();
-          Prepare(std::move(port_));
+          // Opening a port costs a look at every process's descriptors: not
+          // for a round that never comes.
+          if (!round_.lastOfRun) Prepare(std::move(port_));
           port_ = {};
         },
         Qt::QueuedConnection);

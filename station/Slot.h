@@ -33,6 +33,7 @@ struct SlotRound {
   std::shared_ptr<BoardUnits> units;  // per-board data; none without it
   std::string downloadId;             // of the board's records, in the log and the ledger
   std::optional<UnitIssue> unit;      // the board's value, issued before the round began
+  bool lastOfRun = false;             // no round follows: the port is not opened ahead again
 };
 
 // What goes on record for one slot: a start before the first byte goes to the

@@ -50,7 +50,7 @@ bool Station::StartRound(const std::string& board, const std::vector<int>& slotN
   return StartBoards(boards);
 }
 
-bool Station::StartBoards(const std::vector<SlotBoard>& boards, int round) {
+bool Station::StartBoards(const std::vector<SlotBoard>& boards, int round, bool lastOfRun) {
   if (RoundRunning() || boards.empty()) return false;
   round_ = round > 0 ? round : round_ + 1;
   std::vector<int> slotNumbers;
@@ -70,8 +70,8 @@ bool Station::StartBoards(const std::vector<SlotBoard>& boards, int round) {
   std::vector<SlotRound> rounds;
   std::vector<UnitHolder> holders;
   for (const SlotBoard& board : boards) {
-    rounds.push_back(
-        {round_, board.board, board.attempt, firmware_, units_, NewLogId(), std::nullopt});
+    rounds.push_back({round_, board.board, board.attempt, firmware_, units_, NewLogId(),
+                      std::nullopt, lastOfRun});
     holders.push_back({board.slot, slots_.at(board.slot - 1)->Setup().name, round_, board.board,
                        rounds.back().downloadId});
   }

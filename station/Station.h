@@ -43,7 +43,9 @@ class Station {
     std::string board;
     int attempt = 1;
   };
-  bool StartBoards(const std::vector<SlotBoard>& boards, int round = 0);
+  // With `lastOfRun`, no round follows: the slots do not open their ports
+  // again ahead of one.
+  bool StartBoards(const std::vector<SlotBoard>& boards, int round = 0, bool lastOfRun = false);
   // The next round is numbered after `round`.
   void ContinueAfterRound(int round) { round_ = round; }
   bool RoundRunning() const { return !running_.empty(); }

@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -50,7 +51,7 @@ class StationTest : public ::testing::Test {
   SlotPortFactory Ports(std::function<void(int, LineTimeLink&)> prepare = {}) {
     return [this, prepare](const SlotSetup& setup) {
       const int slot = std::stoi(setup.port.substr(std::string("/dev/fixture").size()));
-      auto link = std::make_unique<LineTimeLink>();
+      auto link = std::make_unique<CountedOpens>(opens[slot]);
       if (prepare) prepare(slot, *link);
       const std::lock_guard lock(mutex);
       links[slot] = link.get();
@@ -86,7 +87,21 @@ class StationTest : public ::testing::Test {
     return writes;
   }
 
+  // A link that counts its port's opens where they outlive it.
+  class CountedOpens : public LineTimeLink {
+   public:
+    explicit CountedOpens(std::atomic<int>& opens) : opens_(opens) {}
+    bool OpenPort(const std::string& deviceName, const std::string& settings) override {
+      ++opens_;
+      return LineTimeLink::OpenPort(deviceName, settings);
+    }
+
+   private:
+    std::atomic<int>& opens_;
+  };
+
   TempDir dir;
+  std::map<int, std::atomic<int>> opens;  // per slot, over all its links
   std::shared_ptr<const StationFirmware> firmware;
   std::vector<Bytes> expected;
   std::mutex mutex;
@@ -245,6 +260,21 @@ TEST_F(RoundRunnerTest, WhatComesDuringARoundWaitsForIt) {
   EXPECT_FALSE(runner->Trigger("SN-3"));
   EXPECT_EQ(runner->Tally().Total().sent, 9);
   EXPECT_EQ(runner->ExitStatus(), 0);
+}
+
+// A round that follows has its ports opened ahead as the round before ends;
+// the run's last round leaves none opened for a round that never comes.
+TEST_F(RoundRunnerTest, OnlyARoundThatFollowsHasItsPortsOpenedAhead) {
+  auto runner = MakeRunner(2, {2, false});
+  ASSERT_TRUE(Round([&] { runner->Trigger("SN-1"); }));
+  ASSERT_TRUE(Round([&] { runner->Trigger("SN-2"); }));
+  ASSERT_TRUE(WaitForRunEnd());
+  runner.reset();  // the slots' threads have done all they were given
+  for (int slot = 1; slot <= 2; ++slot) {
+    // Ahead at the start, in each round (a line's link cannot be taken as
+    // it is, so each round opens its own), and ahead after the first round.
+    EXPECT_EQ(opens[slot], 1 + 2 + 1) << "slot " << slot;
+  }
 }
 
 // The first signal lets the running round finish and ends the run; the
