@@ -209,8 +209,11 @@ Database::Result Database::Run(const std::string& sql,
 }
 
 std::string Database::CopyOut(const std::string& query,
-                              const std::function<void(std::string_view row)>& onRow) {
-  if (PQsendQuery(connection_, ("COPY (" + query + ") TO STDOUT").c_str()) == 0) {
+                              const std::function<void(std::string_view row)>& onRow,
+                              CopyFormat format) {
+  const bool binary = format == CopyFormat::Binary;
+  const std::string copy = "COPY (" + query + ") TO STDOUT" + (binary ? " (FORMAT binary)" : "");
+  if (PQsendQuery(connection_, copy.c_str()) == 0) {
     return Failure("cannot send to the database");
   }
   std::string failure;
@@ -233,7 +236,7 @@ std::string Database::CopyOut(const std::string& query,
     const int length = PQgetCopyData(connection_, &buffer, 1);
     if (length > 0) {
       std::string_view row(buffer, static_cast<std::size_t>(length));
-      if (!row.empty() && row.back() == '\n') row.remove_suffix(1);
+      if (!binary && !row.empty() && row.back() == '\n') row.remove_suffix(1);
       onRow(row);
       PQfreemem(buffer);
       continue;

@@ -52,10 +52,13 @@ class Database {
   Result Run(const std::string& sql,
              const std::vector<std::optional<std::string>>& parameters = {});
 
-  // Streams `COPY (query) TO STDOUT` rows, one text line each (without its
-  // newline) to `onRow`; the failure, or empty.
+  enum class CopyFormat { Text, Binary };
+  // Streams `COPY (query) TO STDOUT` rows to `onRow`: in text, one line each
+  // without its newline; in binary, each piece the server sends (the header
+  // comes with or before the first row). The failure, or empty.
   std::string CopyOut(const std::string& query,
-                      const std::function<void(std::string_view row)>& onRow);
+                      const std::function<void(std::string_view row)>& onRow,
+                      CopyFormat format = CopyFormat::Text);
 
   bool Broken() const { return PQstatus(connection_) != CONNECTION_OK; }
   PGconn* Connection() { return connection_; }

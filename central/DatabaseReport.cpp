@@ -1,77 +1,47 @@
 #include "central/DatabaseReport.h"
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 
+#include "central/CopyBinaryRow.h"
 #include "central/Database.h"
 
 namespace {
 
 // The columns a report reads, in the order of their use below: only what
-// costs the server nothing per row. The time comes as milliseconds since
-// 1970 and is written here as the records write it (the record's own text
-// only where the column could not hold it); the unit is its value's column.
+// costs the server nothing per row, sent in the types' binary form (no text
+// to make on the server, nor escapes to undo here). The record's own text of
+// its time only where the column could not hold it; the unit is its value's
+// column.
 constexpr const char* kColumns =
-    "event, floor(extract(epoch FROM time) * 1000)::bigint, CASE WHEN time IS NULL THEN "
-    "record->>'time' END, host, station, session_id, download_id, slot, slot_name, round, board, "
-    "port, file, file_sha256, result, reason, attempt, usb_serial, unit";
-constexpr std::size_t kColumnCount = 19;
+    "event, time, CASE WHEN time IS NULL THEN record->>'time' END, host, station, session_id, "
+    "download_id, slot, slot_name, round, board, port, file, file_sha256, result, reason, attempt, "
+    "usb_serial, unit";
+constexpr int kColumnCount = 19;
 
-// "2024-05-02T06:00:00.250Z" of milliseconds since 1970 (UTC), as a log's
-// writer writes a time.
-std::string RecordTime(std::int64_t milliseconds) {
-  using namespace std::chrono;
-  const sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds{milliseconds}};
-  const sys_days day = floor<days>(time);
-  const year_month_day date{day};
-  const hh_mm_ss<std::chrono::milliseconds> clock{time - day};
-  char text[40];
-  std::snprintf(
-      text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-      static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-      static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
-  return text;
+// Digits of `value` into `to`, `count` of them, leading zeros kept.
+void PutDigits(char* to, int count, std::int64_t value) {
+  for (int digit = count - 1; digit >= 0; --digit, value /= 10) {
+    to[digit] = static_cast<char>('0' + value % 10);
+  }
 }
 
-// One field of a row of COPY's text format: backslash escapes, \N for NULL.
-std::optional<std::string> Unescaped(std::string_view field) {
-  if (field == "\\N") return std::nullopt;
-  if (field.find('\\') == std::string_view::npos) return std::string(field);
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\' || i + 1 == field.size()) {
-      text += field[i];
-      continue;
-    }
-    const char next = field[++i];
-    switch (next) {
-      case 't':
-        text += '\t';
-        break;
-      case 'n':
-        text += '\n';
-        break;
-      case 'r':
-        text += '\r';
-        break;
-      case 'b':
-        text += '\b';
-        break;
-      case 'f':
-        text += '\f';
-        break;
-      case 'v':
-        text += '\v';
-        break;
-      default:
-        text += next;
-        break;
-    }
-  }
-  return text;
+// "2024-05-02T06:00:00.250Z" of milliseconds since 1970 (UTC), as a log's
+// writer writes a time, into `text` (whose room a million records reuse).
+void WriteRecordTime(std::int64_t milliseconds, std::string& text) {
+  using namespace std::chrono;
+  constexpr std::int64_t kDay = 86400000;
+  const std::int64_t day = milliseconds / kDay - (milliseconds % kDay < 0 ? 1 : 0);
+  const year_month_day date{sys_days{days{day}}};
+  std::int64_t clock = milliseconds - day * kDay;
+  char made[] = "0000-00-00T00:00:00.000Z";
+  PutDigits(made, 4, static_cast<int>(date.year()));
+  PutDigits(made + 5, 2, static_cast<unsigned>(date.month()));
+  PutDigits(made + 8, 2, static_cast<unsigned>(date.day()));
+  PutDigits(made + 11, 2, clock / 3600000);
+  PutDigits(made + 14, 2, clock / 60000 % 60);
+  PutDigits(made + 17, 2, clock / 1000 % 60);
+  PutDigits(made + 20, 3, clock % 1000);
+  text.assign(made, sizeof made - 1);
 }
 
 std::string Literal(Database& database, const std::string& text) {
@@ -93,36 +63,55 @@ std::string Query(Database& database, const RecordFilter& filter) {
   return std::string("SELECT ") + kColumns + " FROM qz20_records" + where + " ORDER BY id";
 }
 
-LogRecord RecordOf(const std::array<std::optional<std::string>, kColumnCount>& field) {
-  const auto text = [&](std::size_t column) { return field[column].value_or(""); };
-  const auto number = [&](std::size_t column) {
-    return field[column] ? std::atoi(field[column]->c_str()) : 0;
+LogRecord::Event EventOf(std::string_view event) {
+  return event == "start"      ? LogRecord::Event::Start
+         : event == "end"      ? LogRecord::Event::End
+         : event == "rejected" ? LogRecord::Event::Rejected
+                               : LogRecord::Event::Other;
+}
+
+// A row's fields into `record`, in place: a report's million rows reuse one
+// record's strings rather than make their own.
+void FillRecord(CopyBinaryRow& row, LogRecord& record) {
+  const auto text = [&](std::string& to) {
+    const std::optional<std::string_view> field = row.Next();
+    to.assign(field ? *field : std::string_view{});
   };
-  LogRecord record;
-  const std::string event = text(0);
-  record.event = event == "start"      ? LogRecord::Event::Start
-                 : event == "end"      ? LogRecord::Event::End
-                 : event == "rejected" ? LogRecord::Event::Rejected
-                                       : LogRecord::Event::Other;
-  record.time = field[1] ? RecordTime(std::stoll(*field[1])) : text(2);
-  record.host = text(3);
-  record.station = text(4);
-  record.sessionId = text(5);
-  record.downloadId = text(6);
-  record.slot = number(7);
-  record.slotName = text(8);
-  record.round = number(9);
-  record.board = field[10];
-  record.port = text(11);
-  record.file = text(12);
-  record.fileSha256 = text(13);
-  record.result = text(14);
-  record.reason = text(15);
+  const auto optionalText = [&](std::optional<std::string>& to) {
+    const std::optional<std::string_view> field = row.Next();
+    if (!field) {
+      to.reset();
+    } else if (to) {
+      to->assign(*field);
+    } else {
+      to.emplace(*field);
+    }
+  };
+  record.event = EventOf(row.Next().value_or(""));
+  const std::optional<std::int64_t> time = row.NextInt64();
+  const std::optional<std::string_view> timeText = row.Next();
+  if (time) {
+    WriteRecordTime(UnixMilliseconds(*time), record.time);
+  } else {
+    record.time.assign(timeText.value_or(""));
+  }
+  text(record.host);
+  text(record.station);
+  text(record.sessionId);
+  text(record.downloadId);
+  record.slot = row.NextInt32().value_or(0);
+  text(record.slotName);
+  record.round = row.NextInt32().value_or(0);
+  optionalText(record.board);
+  text(record.port);
+  text(record.file);
+  text(record.fileSha256);
+  text(record.result);
+  text(record.reason);
   // Records written before attempts were counted are first attempts.
-  record.attempt = field[16] ? number(16) : 1;
-  record.usbSerial = text(17);
-  record.unit = field[18];
-  return record;
+  record.attempt = row.NextInt32().value_or(1);
+  text(record.usbSerial);
+  optionalText(record.unit);
 }
 
 }  // namespace
@@ -130,18 +119,22 @@ LogRecord RecordOf(const std::array<std::optional<std::string>, kColumnCount>& f
 RecordSource DatabaseRecords(Database& database, const RecordFilter& filter) {
   return [&database, query = Query(database, filter)](const auto& onRecord) {
     LogReading reading;
-    std::array<std::optional<std::string>, kColumnCount> fields;
-    reading.failure = database.CopyOut(query, [&](std::string_view row) {
-      std::size_t column = 0;
-      for (std::size_t start = 0; column < kColumnCount; ++column) {
-        const std::size_t tab = row.find('\t', start);
-        fields[column] = Unescaped(row.substr(start, tab - start));
-        if (tab == std::string_view::npos) break;
-        start = tab + 1;
-      }
-      ++reading.records;
-      onRecord(RecordOf(fields));
-    });
+    // The report's one long query gains nothing from compiling its plan.
+    if (Database::Result jit = database.Run("SET jit = off"); !jit.Ok()) {
+      reading.failure = jit.failure;
+      return reading;
+    }
+    CopyBinaryRow row;
+    LogRecord record;
+    reading.failure = database.CopyOut(
+        query,
+        [&](std::string_view piece) {
+          if (!row.Read(piece) || row.FieldCount() != kColumnCount) return;
+          FillRecord(row, record);
+          ++reading.records;
+          onRecord(record);
+        },
+        Database::CopyFormat::Binary);
     return reading;
   };
 }
