@@ -1,10 +1,13 @@
 #include "log/LogSummary.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <deque>
-#include <map>
-#include <set>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -18,10 +21,27 @@ std::string Counted(std::int64_t count, const std::string& thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-std::string Joined(std::initializer_list<std::string> parts) {
-  std::string key;
-  for (const std::string& part : parts) key += part + '\n';
-  return key;
+// A key of several fields into `key`, each field's length before it so that
+// no two keys of different fields are alike; the key's room is reused record
+// after record.
+void Join(std::string& key, std::initializer_list<std::string_view> parts) {
+  key.clear();
+  for (const std::string_view part : parts) {
+    const auto length = static_cast<std::uint32_t>(part.size());
+    key.append(reinterpret_cast<const char*>(&length), sizeof length).append(part);
+  }
+}
+
+std::string_view NumberText(int number, std::array<char, 16>& room) {
+  const auto made = std::to_chars(room.data(), room.data() + room.size(), number);
+  return {room.data(), static_cast<std::size_t>(made.ptr - room.data())};
+}
+
+// A key's entry in a table of strings, the key copied only when it is new.
+template <typename Value>
+Value& EntryFor(std::unordered_map<std::string, Value>& table, const std::string& key) {
+  const auto found = table.find(key);
+  return found != table.end() ? found->second : table.emplace(key, Value{}).first->second;
 }
 
 class SummaryBuilder {
@@ -36,26 +56,26 @@ class SummaryBuilder {
     // A rejection is no download: the shift report counts it.
     if (record.event == LogRecord::Event::Rejected) return;
     NoteTime(record.time);
-    hosts_.insert(record.host);
-    rounds_.insert(Joined({record.host, record.sessionId, std::to_string(record.round)}));
-    const std::string download = Joined({record.host, record.downloadId});
-    const std::string slot =
-        Joined({record.host, record.sessionId, std::to_string(record.slot), record.slotName});
-    NoteSlotWentOn(slot, download, record.round);
+    if (!hosts_.contains(record.host)) hosts_.insert(record.host);
+    std::array<char, 16> number;
+    Join(key_, {record.host, record.sessionId, NumberText(record.round, number)});
+    if (!rounds_.contains(key_)) rounds_.insert(key_);
+    Join(download_, {record.host, record.downloadId});
+    Join(slot_, {record.host, record.sessionId, NumberText(record.slot, number), record.slotName});
+    NoteSlotWentOn(record.round);
     if (record.event == LogRecord::Event::Start) {
-      CountsOf(EntryOf(record));  // files are listed in the order they first appear
-      open_[download] = {sequence_++, EntryOf(record)};
-      openOnSlot_[slot] = download;
+      CountsOf(record);  // files are listed in the order they first appear
+      EntryFor(open_, download_) = {sequence_++, EntryOf(record)};
+      EntryFor(openOnSlot_, slot_) = download_;
       return;
     }
-    if (open_.erase(download) == 0) {
+    if (open_.erase(download_) == 0) {
       ++summary_.endsWithoutStart;
       return;
     }
-    openOnSlot_.erase(slot);
+    openOnSlot_.erase(slot_);
     const bool sent = record.result == "sent";
-    for (DownloadCounts* counts : CountsOf(EntryOf(record)))
-      ++(sent ? counts->sent : counts->failed);
+    for (DownloadCounts* counts : CountsOf(record)) ++(sent ? counts->sent : counts->failed);
     if (!sent) {
       failures_.push_back(EntryOf(record));
       if (failures_.size() > listed_) failures_.pop_front();
@@ -63,25 +83,31 @@ class SummaryBuilder {
   }
 
   LogSummary Finish(const std::string& path, LogReading reading) {
+    // The downloads never ended, in log order: a slot's port is the one it
+    // used last.
     std::vector<std::pair<std::int64_t, DownloadEntry>> unfinished;
-    for (auto& [key, started] : open_) {
-      for (DownloadCounts* counts : CountsOf(started.second)) ++counts->unfinished;
-      std::string& reason = started.second.reason;
-      if (reason.empty()) {
-        reason = "never ended: the program was stopped during the download, or is still running";
+    for (auto& [key, started] : open_) unfinished.push_back(std::move(started));
+    std::sort(unfinished.begin(), unfinished.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [sequence, entry] : unfinished) {
+      for (DownloadCounts* counts : CountsOf(entry)) ++counts->unfinished;
+      if (entry.reason.empty()) {
+        entry.reason =
+            "never ended: the program was stopped during the download, or is still running";
       } else {
         ++summary_.endsNotWritten;
       }
-      unfinished.push_back(started);
     }
-    std::sort(unfinished.begin(), unfinished.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& started : unfinished) {
+    for (auto started = unfinished.rbegin(); started != unfinished.rend(); ++started) {
       if (summary_.unfinished.size() == listed_) break;
-      summary_.unfinished.push_back(started.second);
+      summary_.unfinished.push_back(started->second);
     }
     summary_.failures.assign(failures_.rbegin(), failures_.rend());
-    for (auto& [key, slot] : slots_) summary_.perSlot.push_back(slot);
+    summary_.perSlot = std::move(slots_);
+    std::sort(summary_.perSlot.begin(), summary_.perSlot.end(),
+              [](const SlotCounts& a, const SlotCounts& b) {
+                return std::tie(a.host, a.slot, a.slotName) < std::tie(b.host, b.slot, b.slotName);
+              });
     summary_.path = path;
     summary_.reading = std::move(reading);
     summary_.hosts = static_cast<std::int64_t>(hosts_.size());
@@ -92,9 +118,9 @@ class SummaryBuilder {
  private:
   // A slot whose download is still open and that has now another record of
   // its own did not stop: the open download's end could not be written.
-  void NoteSlotWentOn(const std::string& slot, const std::string& download, int round) {
-    const auto open = openOnSlot_.find(slot);
-    if (open == openOnSlot_.end() || open->second == download) return;
+  void NoteSlotWentOn(int round) {
+    const auto open = openOnSlot_.find(slot_);
+    if (open == openOnSlot_.end() || open->second == download_) return;
     const auto started = open_.find(open->second);
     openOnSlot_.erase(open);
     if (started == open_.end()) return;
@@ -103,17 +129,20 @@ class SummaryBuilder {
                    " went on to round " + std::to_string(round) + " of the same run";
   }
 
-  // The total, the slot's and the file's counts of a download.
-  std::vector<DownloadCounts*> CountsOf(const DownloadEntry& entry) {
-    SlotCounts& slot = slots_[{entry.host, entry.slot, entry.slotName}];
-    slot.host = entry.host;
-    slot.slot = entry.slot;
-    slot.slotName = entry.slotName;
-    slot.port = entry.port;
+  // The total, the slot's and the file's counts of a download (of its
+  // record, or of its entry).
+  template <typename Download>
+  std::array<DownloadCounts*, 3> CountsOf(const Download& download) {
+    std::array<char, 16> number;
+    Join(key_, {download.host, NumberText(download.slot, number), download.slotName});
+    const auto [slotAt, slotAdded] = slotIndex_.try_emplace(key_, slots_.size());
+    if (slotAdded) slots_.push_back({download.host, download.slot, download.slotName, {}, {}});
+    SlotCounts& slot = slots_[slotAt->second];
+    slot.port = download.port;
 
-    const auto [file, added] =
-        files_.try_emplace(Joined({entry.file, entry.fileSha256}), summary_.perFile.size());
-    if (added) summary_.perFile.push_back({entry.file, entry.fileSha256, {}});
+    Join(key_, {download.file, download.fileSha256});
+    const auto [file, added] = files_.try_emplace(key_, summary_.perFile.size());
+    if (added) summary_.perFile.push_back({download.file, download.fileSha256, {}});
     return {&summary_.total, &slot.counts, &summary_.perFile[file->second].counts};
   }
 
@@ -125,14 +154,19 @@ class SummaryBuilder {
 
   const std::size_t listed_;
   LogSummary summary_;
-  std::map<std::tuple<std::string, int, std::string>, SlotCounts> slots_;
-  std::map<std::string, std::size_t> files_;  // index into summary_.perFile
-  std::map<std::string, std::pair<std::int64_t, DownloadEntry>> open_;  // by host and id
-  std::map<std::string, std::string> openOnSlot_;  // by host, session and slot: its open download
-  std::deque<DownloadEntry> failures_;             // the newest, in file order
-  std::set<std::string> hosts_;
-  std::set<std::string> rounds_;
+  std::vector<SlotCounts> slots_;                           // in order of first use
+  std::unordered_map<std::string, std::size_t> slotIndex_;  // by host, slot and name
+  std::unordered_map<std::string, std::size_t> files_;      // index into summary_.perFile
+  std::unordered_map<std::string, std::pair<std::int64_t, DownloadEntry>> open_;  // by host and id
+  std::unordered_map<std::string, std::string> openOnSlot_;  // by host, session and slot
+  std::deque<DownloadEntry> failures_;                       // the newest, in file order
+  std::unordered_set<std::string> hosts_;
+  std::unordered_set<std::string> rounds_;
   std::int64_t sequence_ = 0;
+  // The keys of the record in hand.
+  std::string key_;
+  std::string download_;
+  std::string slot_;
 };
 
 }  // namespace
