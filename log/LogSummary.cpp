@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <deque>
-#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "log/JoinKey.h"
 
 namespace {
 
@@ -19,22 +19,6 @@ DownloadEntry EntryOf(const LogRecord& record) {
 // "1 record", "2 records".
 std::string Counted(std::int64_t count, const std::string& thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
-// A key of several fields into `key`, each field's length before it so that
-// no two keys of different fields are alike; the key's room is reused record
-// after record.
-void Join(std::string& key, std::initializer_list<std::string_view> parts) {
-  key.clear();
-  for (const std::string_view part : parts) {
-    const auto length = static_cast<std::uint32_t>(part.size());
-    key.append(reinterpret_cast<const char*>(&length), sizeof length).append(part);
-  }
-}
-
-std::string_view NumberText(int number, std::array<char, 16>& room) {
-  const auto made = std::to_chars(room.data(), room.data() + room.size(), number);
-  return {room.data(), static_cast<std::size_t>(made.ptr - room.data())};
 }
 
 // A key's entry in a table of strings, the key copied only when it is new.
@@ -57,11 +41,11 @@ class SummaryBuilder {
     if (record.event == LogRecord::Event::Rejected) return;
     NoteTime(record.time);
     if (!hosts_.contains(record.host)) hosts_.insert(record.host);
-    std::array<char, 16> number;
-    Join(key_, {record.host, record.sessionId, NumberText(record.round, number)});
-    if (!rounds_.contains(key_)) rounds_.insert(key_);
-    Join(download_, {record.host, record.downloadId});
-    Join(slot_, {record.host, record.sessionId, NumberText(record.slot, number), record.slotName});
+    if (!rounds_.contains(JoinKey(key_, record.host, record.sessionId, record.round))) {
+      rounds_.insert(key_);
+    }
+    JoinKey(download_, record.host, record.downloadId);
+    JoinKey(slot_, record.host, record.sessionId, record.slot, record.slotName);
     NoteSlotWentOn(record.round);
     if (record.event == LogRecord::Event::Start) {
       CountsOf(record);  // files are listed in the order they first appear
@@ -133,15 +117,14 @@ class SummaryBuilder {
   // record, or of its entry).
   template <typename Download>
   std::array<DownloadCounts*, 3> CountsOf(const Download& download) {
-    std::array<char, 16> number;
-    Join(key_, {download.host, NumberText(download.slot, number), download.slotName});
-    const auto [slotAt, slotAdded] = slotIndex_.try_emplace(key_, slots_.size());
+    const auto [slotAt, slotAdded] = slotIndex_.try_emplace(
+        JoinKey(key_, download.host, download.slot, download.slotName), slots_.size());
     if (slotAdded) slots_.push_back({download.host, download.slot, download.slotName, {}, {}});
     SlotCounts& slot = slots_[slotAt->second];
     slot.port = download.port;
 
-    Join(key_, {download.file, download.fileSha256});
-    const auto [file, added] = files_.try_emplace(key_, summary_.perFile.size());
+    const auto [file, added] = files_.try_emplace(JoinKey(key_, download.file, download.fileSha256),
+                                                  summary_.perFile.size());
     if (added) summary_.perFile.push_back({download.file, download.fileSha256, {}});
     return {&summary_.total, &slot.counts, &summary_.perFile[file->second].counts};
   }

@@ -4,37 +4,43 @@
 #include <cstdio>
 #include <deque>
 #include <map>
-#include <set>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+
+#include "log/JoinKey.h"
 
 namespace {
+
+// Where an attempt is counted: its slot's, programmer's and file's group.
+using GroupsOf = std::array<std::size_t, 3>;
 
 // A board: its attempts on one slot of one run, and whether it was rejected.
 struct Chain {
   std::vector<ShiftAttempt> attempts;
+  std::vector<GroupsOf> groups;  // of each attempt
   bool rejected = false;
   std::string rejectedTime;
 };
-
-// Where a slot is: by station, session and slot.
-using SlotKey = std::tuple<std::string, std::string, int>;
 
 // The groups of one table in order of first appearance, by a key whose name
 // is made at the end (a slot's name holds its station only when there are
 // several).
 struct Groups {
-  std::map<std::string, std::size_t> index;
+  std::unordered_map<std::string, std::size_t> index;
   std::vector<std::pair<ShiftAttempt, ShiftCounts>> groups;  // an attempt that names it
 
-  ShiftCounts& Of(const std::string& key, const ShiftAttempt& attempt) {
-    const auto [at, added] = index.try_emplace(key, groups.size());
-    if (added) groups.push_back({attempt, {}});
-    return groups[at->second].second;
+  std::size_t Of(const std::string& key, const ShiftAttempt& attempt) {
+    const auto found = index.find(key);
+    if (found != index.end()) return found->second;
+    index.emplace(key, groups.size());
+    groups.push_back({attempt, {}});
+    return groups.size() - 1;
   }
 };
 
-std::string SlotKeyText(const ShiftAttempt& attempt) {
-  return attempt.station + '\n' + std::to_string(attempt.slot) + '\n' + attempt.slotName;
+const std::string& SlotKeyText(const ShiftAttempt& attempt, std::string& key) {
+  return JoinKey(key, attempt.station, attempt.slot, attempt.slotName);
 }
 
 std::string ProgrammerName(const ShiftAttempt& attempt) {
@@ -43,6 +49,12 @@ std::string ProgrammerName(const ShiftAttempt& attempt) {
 
 std::string FileName(const ShiftAttempt& attempt) {
   return attempt.file + "  " + attempt.fileSha256.substr(0, 12);
+}
+
+// The same, in reused room: a file's group is known by its name.
+const std::string& FileKey(const ShiftAttempt& attempt, std::string& key) {
+  key.assign(attempt.file).append("  ");
+  return key.append(std::string_view(attempt.fileSha256).substr(0, 12));
 }
 
 std::string Disposition(const Chain& chain) {
@@ -112,45 +124,69 @@ FailureCause CauseOf(const std::string& result) {
 struct ShiftReportBuilder::State {
   ShiftOptions options;
   ShiftReport report;
-  std::map<SlotKey, Chain> open;  // the board each slot works on
-  // The slot of each attempt of an open board: by station and download id.
-  std::map<std::pair<std::string, std::string>, SlotKey> attempts;
-  std::set<std::string> stations;
+  std::unordered_map<std::string, Chain> open;  // the board each slot works on: by station,
+                                                // session and slot
+  // The board of each attempt of an open board: by station and download id.
+  std::unordered_map<std::string, Chain*> attempts;
+  std::string firstStation;
+  bool seenStation = false;
+  bool severalStations = false;
   Groups slots, programmers, files;
   std::deque<ShiftAttempt> failures;                  // in log order, the newest last
   std::map<std::string, std::size_t> labels;          // index into report.boards
   std::vector<std::vector<ShiftAttempt>> boardSlots;  // an attempt per slot of each label
+  std::string key_, otherKey_;                        // room for keys, reused
 
-  std::vector<ShiftCounts*> CountsOf(const ShiftAttempt& attempt) {
-    return {&report.total, &slots.Of(SlotKeyText(attempt), attempt),
-            &programmers.Of(ProgrammerName(attempt), attempt),
-            &files.Of(FileName(attempt), attempt)};
+  std::array<ShiftCounts*, 4> CountsOf(const GroupsOf& groups) {
+    return {&report.total, &slots.groups[groups[0]].second, &programmers.groups[groups[1]].second,
+            &files.groups[groups[2]].second};
+  }
+
+  GroupsOf GroupsOfAttempt(const ShiftAttempt& attempt) {
+    const std::string programmer = ProgrammerName(attempt);
+    return {slots.Of(SlotKeyText(attempt, key_), attempt), programmers.Of(programmer, attempt),
+            files.Of(FileKey(attempt, key_), attempt)};
   }
 
   // The attempt a start (or an end whose start is not in range) begins: the
   // next of its slot's board, or the first of a new board, which settles the
   // slot's board before it.
   ShiftAttempt& Begin(const LogRecord& record) {
-    const SlotKey slot{record.station, record.sessionId, record.slot};
-    const auto found = open.find(slot);
+    JoinKey(key_, record.station, record.sessionId, record.slot);
+    auto found = open.find(key_);
     const bool continues = record.attempt > 1 && found != open.end() &&
                            found->second.attempts.back().board == record.board;
     if (!continues && found != open.end()) {
       Settle(found->second);
-      open.erase(found);
+      found->second = Chain{};
     }
-    Chain& chain = open[slot];
+    if (found == open.end()) found = open.emplace(key_, Chain{}).first;
+    Chain& chain = found->second;
     chain.attempts.push_back(AttemptOf(record));
-    attempts[{record.station, record.downloadId}] = slot;
-    for (ShiftCounts* counts : CountsOf(chain.attempts.back())) ++counts->attempts;
+    chain.groups.push_back(GroupsOfAttempt(chain.attempts.back()));
+    attempts[JoinKey(key_, record.station, record.downloadId)] = &chain;
+    for (ShiftCounts* counts : CountsOf(chain.groups.back())) ++counts->attempts;
     return chain.attempts.back();
   }
 
+  void NoteStation(const std::string& station) {
+    if (!seenStation) {
+      firstStation = station;
+      seenStation = true;
+    } else if (station != firstStation) {
+      severalStations = true;
+    }
+  }
+
+  Chain* ChainOf(const LogRecord& record) {
+    const auto at = attempts.find(JoinKey(otherKey_, record.station, record.downloadId));
+    return at == attempts.end() ? nullptr : at->second;
+  }
+
   ShiftAttempt* Find(const LogRecord& record) {
-    const auto at = attempts.find({record.station, record.downloadId});
-    if (at == attempts.end()) return nullptr;
-    Chain& chain = open.at(at->second);
-    for (ShiftAttempt& attempt : chain.attempts) {
+    Chain* chain = ChainOf(record);
+    if (chain == nullptr) return nullptr;
+    for (ShiftAttempt& attempt : chain->attempts) {
       if (attempt.downloadId == record.downloadId) return &attempt;
     }
     return nullptr;
@@ -158,11 +194,11 @@ struct ShiftReportBuilder::State {
 
   void Add(const LogRecord& record) {
     if (record.event == LogRecord::Event::Other) return;
-    stations.insert(record.station);
+    NoteStation(record.station);
     ShiftAttempt* attempt = Find(record);
     if (record.event == LogRecord::Event::Rejected) {
       if (attempt == nullptr) return;
-      Chain& chain = open.at(attempts.at({record.station, record.downloadId}));
+      Chain& chain = *ChainOf(record);
       chain.rejected = true;
       chain.rejectedTime = record.time;
       return;
@@ -189,13 +225,13 @@ struct ShiftReportBuilder::State {
   // last attempt ran, and kept by its label when asked.
   void Settle(const Chain& chain) {
     for (const ShiftAttempt& attempt : chain.attempts) {
-      attempts.erase({attempt.station, attempt.downloadId});
+      attempts.erase(JoinKey(key_, attempt.station, attempt.downloadId));
     }
     const ShiftAttempt& last = chain.attempts.back();
     const std::string disposition = Disposition(chain);
     const bool firstPass =
         chain.attempts.front().attempt == 1 && chain.attempts.front().result == "sent";
-    for (ShiftCounts* counts : CountsOf(last)) {
+    for (ShiftCounts* counts : CountsOf(chain.groups.back())) {
       if (disposition == "sent") ++counts->sent;
       if (disposition == "rejected") ++counts->rejected;
       if (disposition == "held") ++counts->held;
@@ -218,7 +254,7 @@ struct ShiftReportBuilder::State {
       history.attempts.push_back(attempt);
       if (attempt.unit) history.unit = attempt.unit;
       if (std::none_of(slotsOf.begin(), slotsOf.end(), [&](const ShiftAttempt& seen) {
-            return SlotKeyText(seen) == SlotKeyText(attempt);
+            return SlotKeyText(seen, key_) == SlotKeyText(attempt, otherKey_);
           })) {
         slotsOf.push_back(attempt);
       }
@@ -229,7 +265,7 @@ struct ShiftReportBuilder::State {
   }
 
   std::string SlotName(const ShiftAttempt& attempt) const {
-    std::string name = stations.size() > 1 ? attempt.station + " " : "";
+    std::string name = severalStations ? attempt.station + " " : "";
     name += "slot " + std::to_string(attempt.slot);
     if (!attempt.slotName.empty() && attempt.slotName != "slot " + std::to_string(attempt.slot)) {
       name += " " + attempt.slotName;
@@ -238,11 +274,15 @@ struct ShiftReportBuilder::State {
   }
 
   ShiftReport Finish() {
-    // The boards still open, in the order they began.
+    // The boards still open, in the order they began (by their slot when
+    // they began at once).
     std::vector<const Chain*> last;
     for (const auto& [slot, chain] : open) last.push_back(&chain);
     std::sort(last.begin(), last.end(), [](const Chain* a, const Chain* b) {
-      return a->attempts.front().started < b->attempts.front().started;
+      const ShiftAttempt& first = a->attempts.front();
+      const ShiftAttempt& other = b->attempts.front();
+      return std::tie(first.started, first.station, first.sessionId, first.slot) <
+             std::tie(other.started, other.station, other.sessionId, other.slot);
     });
     for (const Chain* chain : last) Settle(*chain);
     open.clear();
