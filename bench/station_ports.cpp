@@ -25,6 +25,7 @@
 #include "bench/MeasuredLink.h"
 #include "control/HeadlessWindow.h"
 #include "control/ImageRead.h"
+#include "control/PlainEventLoops.h"
 #include "prepare/DownloadPlan.h"
 #include "prepare/Generico.h"
 #include "prepare/ProgrammerProfile.h"
@@ -47,6 +48,7 @@ double IdealMs(const StationFirmware& firmware) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  PlainEventLoopsForNewThreads();  // as qz20-cli does
   QCoreApplication application(argc, argv);
   std::optional<MeasuredStation> station = StartMeasuredStation(argc, argv);
   if (!station) return 1;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/MeasuredLink.h"
+#include "control/PlainEventLoops.h"
 #include "prepare/ProgrammerProfile.h"
 #include "station/StationStartup.h"
 #include "stationui/StationWindow.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
   const WriteCosts& costs = *station->costs;
   const SlotPortFactory& ports = station->ports;
 
+  PlainEventLoopsForNewThreads();  // as qz20-station does
   StationWindow window(std::move(startup), options, ports);
   window.resize(1366, 700);
   window.show();

@@ -12,6 +12,7 @@
 #include "control/ExitStatus.h"
 #include "control/InterruptWatch.h"
 #include "control/Language.h"
+#include "control/PlainEventLoops.h"
 #include "station/SerialSlotPort.h"
 #include "station/StationStartup.h"
 #include "stationui/StationWindow.h"
@@ -130,6 +131,9 @@ int RunStationWindow(int argc, char** argv) {
                      .toStdString()
               << '\n';
   }
+  // The window's thread keeps the loop it has; the slots' threads it starts
+  // take the plain one.
+  PlainEventLoopsForNewThreads();
   StationWindow window(std::move(startup), options, MakeSerialSlotPort);
   shown = &window;
   showing = &window;

@@ -81,6 +81,17 @@ class StationWindowTest : public ::testing::Test {
     return *sims.back();
   }
 
+  // A programmer that will be pulled is reached through a link of its own,
+  // which goes with it, as a pulled adapter's udev name does: its bare
+  // pseudo-terminal may meanwhile be given to another test's programmer,
+  // which the window would take for this one plugged in again.
+  SimProcess& AddPulledSim() {
+    const std::string link = Path("pulled-" + std::to_string(sims.size() + 1));
+    SimProcess& sim = AddSim({"--link", Q(link)});
+    ports.back() = link;
+    return sim;
+  }
+
   void Open(StationOptions options = {}) {
     options.firmware = firmware;
     options.log = log;
@@ -327,7 +338,7 @@ TEST_F(StationWindowTest, APulledProgrammerFailsItsTileAloneAndRestartsAlone) {
 TEST_F(StationWindowTest, BoardsPerSlotByKeysOnly) {
   AddSim();
   SimProcess& late = AddSim({"--slow-boot"});  // answers nothing until booted
-  SimProcess& third = AddSim();
+  SimProcess& third = AddPulledSim();
   StationOptions options;
   options.boards = "per-slot";
   Open(options);
