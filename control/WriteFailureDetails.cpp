@@ -2,12 +2,6 @@
 
 namespace {
 
-Phrase Bytes(std::size_t count) {
-  return (count == 1 ? Phrase("WriteFailureDetails", "%1 byte")
-                     : Phrase("WriteFailureDetails", "%1 bytes"))
-      .Arg(std::to_string(count));
-}
-
 // The port's own reason, where it gave one, in brackets after the sentence.
 Phrase WithReason(Phrase text, const std::string& reason) {
   if (reason.empty()) return Phrase::Joined("%1.").Arg(std::move(text));
@@ -18,7 +12,7 @@ Phrase Describe(const FailedWrite& write, const std::string& port) {
   const Phrase which = Phrase("WriteFailureDetails", "%1 (write %2, %3)")
                            .Arg(write.what)
                            .Arg(std::to_string(write.number))
-                           .Arg(Bytes(write.expected));
+                           .Arg(ByteCount(static_cast<std::int64_t>(write.expected)));
   const WriteFailure& failure = write.failure;
   switch (failure.kind) {
     case WriteFailure::Kind::NoPort:
@@ -49,14 +43,14 @@ Phrase Describe(const FailedWrite& write, const std::string& port) {
       }
       return WithReason(Phrase("WriteFailureDetails", "%1 took only %2 of %3 before it failed")
                             .Arg(port)
-                            .Arg(Bytes(failure.handedOver))
+                            .Arg(ByteCount(static_cast<std::int64_t>(failure.handedOver)))
                             .Arg(which),
                         failure.reason);
     case WriteFailure::Kind::None:
       break;
   }
   return Phrase("WriteFailureDetails", "Only %1 of %2 went out on %3.")
-      .Arg(Bytes(write.written))
+      .Arg(ByteCount(static_cast<std::int64_t>(write.written)))
       .Arg(which)
       .Arg(port);
 }

@@ -10,11 +10,7 @@ std::string Address(std::int64_t address) {
   return text;
 }
 
-std::string Bytes(std::int64_t bytes, Wording words) {
-  return (bytes == 1 ? Phrase("LoadReport", "%1 byte") : Phrase("LoadReport", "%1 bytes"))
-      .Arg(std::to_string(bytes))
-      .In(words);
-}
+std::string Bytes(std::int64_t bytes, Wording words) { return ByteCount(bytes).In(words); }
 
 Phrase Why(DroppedData::Kind kind) {
   switch (kind) {

@@ -56,3 +56,8 @@ std::string Fill(const std::string& format, const std::vector<std::string>& valu
   }
   return text;
 }
+
+Phrase ByteCount(std::int64_t count) {
+  return (count == 1 ? Phrase("Wording", "%1 byte") : Phrase("Wording", "%1 bytes"))
+      .Arg(std::to_string(count));
+}

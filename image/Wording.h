@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class Phrase {
   std::string text_;
   std::vector<Phrase> values_;
 };
+
+// "1 byte" or "N bytes".
+Phrase ByteCount(std::int64_t count);
 
 // `format` with %1, %2, ... replaced by the values in turn; a value's own
 // "%1" stays as it is.

@@ -47,14 +47,16 @@ std::string ProgrammerName(const ShiftAttempt& attempt) {
   return attempt.usbSerial.empty() ? "(unknown)" : attempt.usbSerial;
 }
 
-std::string FileName(const ShiftAttempt& attempt) {
-  return attempt.file + "  " + attempt.fileSha256.substr(0, 12);
-}
-
-// The same, in reused room: a file's group is known by its name.
+// A file's group is known by its name and the start of its SHA-256, made in
+// reused room.
 const std::string& FileKey(const ShiftAttempt& attempt, std::string& key) {
   key.assign(attempt.file).append("  ");
   return key.append(std::string_view(attempt.fileSha256).substr(0, 12));
+}
+
+std::string FileName(const ShiftAttempt& attempt) {
+  std::string name;
+  return FileKey(attempt, name);
 }
 
 std::string Disposition(const Chain& chain) {

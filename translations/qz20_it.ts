@@ -89,14 +89,6 @@
 <context>
     <name>LoadReport</name>
     <message>
-        <source>%1 byte</source>
-        <translation>%1 byte</translation>
-    </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 byte</translation>
-    </message>
-    <message>
         <source>only the first two runs of consecutive records are loaded</source>
         <translation>si caricano solo le prime due sequenze di record consecutivi</translation>
     </message>
@@ -1170,7 +1162,7 @@
     </message>
 </context>
 <context>
-    <name>WriteFailureDetails</name>
+    <name>Wording</name>
     <message>
         <source>%1 byte</source>
         <translation>%1 byte</translation>
@@ -1179,6 +1171,9 @@
         <source>%1 bytes</source>
         <translation>%1 byte</translation>
     </message>
+</context>
+<context>
+    <name>WriteFailureDetails</name>
     <message>
         <source>%1 (write %2, %3)</source>
         <translation>%1 (scrittura %2, %3)</translation>
