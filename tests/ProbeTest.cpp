@@ -203,10 +203,15 @@ TEST_F(Probe, ExitClosesThePortAndUnloads) {
 class TimedLink : public FakeSerialLink {
  public:
   using Clock = std::chrono::steady_clock;
+  bool OpenPort(const std::string& deviceName, const std::string& settings) override {
+    openedAt.push_back(Clock::now());
+    return FakeSerialLink::OpenPort(deviceName, settings);
+  }
   std::string ReadPort() override {
     readsAt.push_back(Clock::now());
     return FakeSerialLink::ReadPort();
   }
+  std::vector<Clock::time_point> openedAt;
   std::vector<Clock::time_point> writesAt;
   std::vector<Clock::time_point> readsAt;
 
@@ -219,9 +224,10 @@ class TimedLink : public FakeSerialLink {
 };
 
 // `ports --probe` asks as the download's search does: "V", then one read on
-// the next tick, a probe interval later (the search's timer ticks at that
-// interval, see above), so that a programmer that answers late is found by
-// both or by neither. A busy machine only makes the wait longer.
+// the next tick, a probe interval after the tick that opened the port and
+// wrote the "V" (the search's timer ticks at that interval, see above), so
+// that a programmer that answers late is found by both or by neither. A busy
+// machine only makes the wait longer.
 TEST(ProgrammerProbe, ReadsOnceOneTickAfterTheV) {
   TimedLink link;
   link.open = false;
@@ -231,7 +237,9 @@ TEST(ProgrammerProbe, ReadsOnceOneTickAfterTheV) {
   EXPECT_EQ(link.writes, (std::vector<Bytes>{{0x56}}));
   ASSERT_EQ(link.writesAt.size(), 1u);
   ASSERT_EQ(link.readsAt.size(), 1u);
-  EXPECT_GE(link.readsAt[0] - link.writesAt[0],
+  ASSERT_EQ(link.openedAt.size(), 1u);
+  EXPECT_GT(link.readsAt[0], link.writesAt[0]);
+  EXPECT_GE(link.readsAt[0] - link.openedAt[0],
             std::chrono::milliseconds(kQz20Programmer.probeIntervalMs));
   EXPECT_FALSE(link.open);
 }

@@ -51,9 +51,10 @@ class StationTest : public ::testing::Test {
   SlotPortFactory Ports(std::function<void(int, LineTimeLink&)> prepare = {}) {
     return [this, prepare](const SlotSetup& setup) {
       const int slot = std::stoi(setup.port.substr(std::string("/dev/fixture").size()));
+      // The slots make their ports on their own threads, at once.
+      const std::lock_guard lock(mutex);
       auto link = std::make_unique<CountedOpens>(opens[slot]);
       if (prepare) prepare(slot, *link);
-      const std::lock_guard lock(mutex);
       links[slot] = link.get();
       return SlotPort{std::make_unique<SinglePortDiscovery>(), std::move(link), setup.port, {}};
     };
