@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "control/HeadlessWindow.h"
@@ -14,6 +15,8 @@ class TimedWindow : public HeadlessWindow {
   void OnTicks(std::function<void()> checkConnection, std::function<void()> blink = {});
   // Stops the ticks for good (a slot that ends or is stopped).
   void StopTicks();
+  // The ticks start on a beat shared with other windows (see WindowTimers).
+  void KeepBeat(std::chrono::milliseconds beat) { timers_.KeepBeat(beat); }
 
   void SetTimerEnabled(WindowTimer timer, bool enabled) override;
   void SetTimerInterval(WindowTimer timer, int milliseconds) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "control/WindowOperations.h"
@@ -22,11 +23,23 @@ class WindowTimers {
   void SetInterval(WindowTimer timer, int milliseconds);
   void StopAll();
 
+  // From now on tmrCheckConnection starts on a beat: its first tick comes at
+  // the first multiple of `beat` on the steady clock that is at least one
+  // interval away, and the next ones keep the interval from there. Timers
+  // on one beat, on many threads, fall due together, and the machine wakes
+  // once for all of them instead of once for each.
+  void KeepBeat(std::chrono::milliseconds beat);
+
  private:
   QTimer& Of(WindowTimer timer);
+  bool CheckConnectionRuns() const;
+  void StartCheckConnection();
 
   QTimer checkConnection_;
   QTimer blink_;
+  QTimer onBeat_;  // single shot: the first tick on the beat
+  std::function<void()> checkConnectionCall_;
+  std::chrono::milliseconds beat_{0};
   bool checkConnectionCalls_ = false;
   bool blinkCalls_ = false;
 };

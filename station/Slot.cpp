@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "control/DownloadController.h"
+#include "control/GatheredWakeUps.h"
 #include "control/TimedWindow.h"
 #include "prepare/Generico.h"
 #include "serial/PortDiscovery.h"
@@ -17,6 +18,11 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSlotPortName = "\\\\.\\COM1";
 // How often a port held open between rounds is checked for its programmer.
 constexpr int kHeldPortCheckMs = 250;
+// Every slot's ticks start on one beat, the download's interval, and the
+// slots' threads wake for them together, within this slack: thirty-two
+// slots wake the machine fifty times a second instead of 1,600.
+constexpr std::chrono::milliseconds kSlotBeat{kQz20Programmer.downloadIntervalMs};
+constexpr std::chrono::microseconds kSlotWakeUpSlack{1000};
 }  // namespace
 
 // Everything here runs on the slot's own thread.
@@ -63,7 +69,8 @@ class Slot::Worker : private DownloadObserver {
     window_ = std::make_unique<TimedWindow>();
     controller_ = std::make_unique<DownloadController>(*generico_, *port_.link, *window_);
     controller_->AddObserver(this);
-    // Each slot keeps its own beat, on its own thread.
+    // Each slot ticks on its own thread, on the beat all slots share.
+    window_->KeepBeat(kSlotBeat);
     window_->OnTicks([this] { controller_->Tick(); });
     window_->onProgress = [this](int percent) {
       if (!sending_) return;
@@ -343,7 +350,12 @@ Slot::Slot(int number, SlotSetup setup, SlotPortFactory ports, SlotRecorder reco
                                      std::move(listener));
   thread_.start(QThread::TimeCriticalPriority);
   QMetaObject::invokeMethod(
-      context_, [this] { worker_->Prepare({}); }, Qt::QueuedConnection);
+      context_,
+      [this] {
+        GatherWakeUpsOfThisThread(kSlotWakeUpSlack);
+        worker_->Prepare({});
+      },
+      Qt::QueuedConnection);
 }
 
 Slot::~Slot() {
