@@ -43,6 +43,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/StationWindowFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/frmSchermataPrincipale.h"
 
@@ -58,22 +59,8 @@ const DownloadResult kFailures[] = {
     DownloadResult::Interrupted, DownloadResult::NotRecorded,  DownloadResult::Refused,
 };
 
-class StationScreenTest : public ::testing::Test {
+class StationScreenTest : public StationWindowFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(MakeThreeAreaFile(firmware)); }
-
-  std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
-
-  SimProcess& AddSim() {
-    const std::string n = std::to_string(sims.size() + 1);
-    sims.push_back(std::make_unique<SimProcess>(
-        QZ20_SIM, QStringList{"--report", Q(Path("report-" + n + ".json")), "--expect", Q(firmware),
-                              "--idle-timeout", "60"}));
-    EXPECT_FALSE(sims.back()->Device().empty());
-    ports.push_back(sims.back()->Device());
-    return *sims.back();
-  }
-
   // A programmer that hangs up after `bytes`, as one pulled mid-download.
   void AddPulledSim(const std::string& name, int bytes) {
     const QString link = Q(Path(name));
@@ -99,8 +86,6 @@ class StationScreenTest : public ::testing::Test {
     Settle();
   }
 
-  void GateTheWrites() { slotPorts = GatedSlotPorts(gate); }
-
   static void Settle() {
     for (int pass = 0; pass < 3; ++pass) {
       QCoreApplication::processEvents();
@@ -110,31 +95,6 @@ class StationScreenTest : public ::testing::Test {
 
   // The screen of 1, 4, 8 and 16 slots, every kind of failure on some tile.
   void CheckTheScreen();
-
-  bool WaitForRoundEnd() {
-    return QTest::qWaitFor([&] { return !window->RoundRunning(); }, kBoundMs);
-  }
-
-  template <typename Widget>
-  Widget* Find(QObject* parent, const QString& name) {
-    auto* widget = parent->findChild<Widget*>(name);
-    EXPECT_NE(widget, nullptr) << name.toStdString();
-    return widget;
-  }
-  SlotTile* Tile(int slot) { return Find<SlotTile>(window.get(), "tile" + QString::number(slot)); }
-  QString Word(int slot) { return Find<FittedWord>(Tile(slot), "word")->Word(); }
-  QString Reason(int slot) { return Find<QLabel>(Tile(slot), "reason")->text(); }
-
-  std::vector<QJsonObject> EndRecords() { return ReadEndRecords(log); }
-
-  TempDir dir;
-  const std::string firmware = Path("fw.mot");
-  const std::string log = Path("station.jsonl");
-  std::vector<std::unique_ptr<SimProcess>> sims;
-  std::vector<std::string> ports;
-  std::shared_ptr<WriteGate> gate = std::make_shared<WriteGate>();
-  SlotPortFactory slotPorts = MakeSerialSlotPort;
-  std::unique_ptr<StationWindow> window;
 };
 
 // With QZ20_SCREEN_PICTURES=FOLDER, a widget's picture goes there as NAME.png.

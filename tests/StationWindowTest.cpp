@@ -39,6 +39,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SRecCat.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/StationWindowFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -61,26 +62,8 @@ int Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-constexpr int kRoundBoundMs = 60000;
-
-class StationWindowTest : public ::testing::Test {
+class StationWindowTest : public StationWindowFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(MakeThreeAreaFile(firmware)); }
-
-  std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
-
-  // Programmer n, reporting to report-n.json against the firmware.
-  SimProcess& AddSim(const QStringList& options = {}) {
-    const std::string n = std::to_string(sims.size() + 1);
-    sims.push_back(std::make_unique<SimProcess>(
-        QZ20_SIM, QStringList{"--report", Q(Path("report-" + n + ".json")), "--expect", Q(firmware),
-                              "--idle-timeout", "60"} +
-                      options));
-    EXPECT_FALSE(sims.back()->Device().empty());
-    ports.push_back(sims.back()->Device());
-    return *sims.back();
-  }
-
   // A programmer that will be pulled is reached through a link of its own,
   // which goes with it, as a pulled adapter's udev name does: its bare
   // pseudo-terminal may meanwhile be given to another test's programmer,
@@ -105,10 +88,6 @@ class StationWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kRoundBoundMs));
   }
 
-  // The slots' writes go through `gate`, so that a round can be held mid-way
-  // and looked at while it surely runs.
-  void GateTheWrites() { slotPorts = GatedSlotPorts(gate); }
-
   // Delivers what is pending (layout, repaints), so that the window shows
   // what it was last told.
   static void Settle() {
@@ -120,22 +99,8 @@ class StationWindowTest : public ::testing::Test {
   void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
   void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
 
-  bool WaitForRoundEnd() {
-    return QTest::qWaitFor([&] { return !window->RoundRunning(); }, kRoundBoundMs);
-  }
-
-  template <typename Widget>
-  Widget* Find(QObject* parent, const char* name) {
-    auto* widget = parent->findChild<Widget*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  SlotTile* Tile(int slot) {
-    return Find<SlotTile>(window.get(), ("tile" + std::to_string(slot)).c_str());
-  }
-  QString Word(int slot) { return Find<FittedWord>(Tile(slot), "word")->Word(); }
   QString Line(int slot, const char* name) { return Find<ElidedLabel>(Tile(slot), name)->Text(); }
-  QString Reason(int slot) { return Find<QLabel>(Tile(slot), "reason")->text(); }
+
   QPushButton* Restart(int slot) { return Find<QPushButton>(Tile(slot), "restart"); }
   QString Totals() { return Find<QLabel>(window.get(), "totals")->text(); }
   QWidget* ScanFieldWidget() { return Find<ScanField>(window.get(), "scanField"); }
@@ -146,22 +111,10 @@ class StationWindowTest : public ::testing::Test {
     return lines;
   }
 
-  // The end records of the log, in order.
-  std::vector<QJsonObject> EndRecords() { return ReadEndRecords(log); }
-
   QJsonObject Report(int n) {
     sims.at(static_cast<std::size_t>(n - 1))->Finish(true);
     return ReadSimReport(Path("report-" + std::to_string(n) + ".json"));
   }
-
-  TempDir dir;
-  const std::string firmware = Path("fw.mot");
-  const std::string log = Path("station.jsonl");
-  std::vector<std::unique_ptr<SimProcess>> sims;
-  std::vector<std::string> ports;
-  std::shared_ptr<WriteGate> gate = std::make_shared<WriteGate>();
-  SlotPortFactory slotPorts = MakeSerialSlotPort;
-  std::unique_ptr<StationWindow> window;
 };
 
 // Three rounds on three programmers, started by F5, by a scanned label with
