@@ -9,10 +9,10 @@ WindowTimers::WindowTimers(QObject* parent) {
     timer->setParent(parent);
     timer->setTimerType(Qt::PreciseTimer);
   }
-  onBeat_.setTimerType(Qt::PreciseTimer);
   // As the window is created: the search's pace, and the blink's.
   checkConnection_.setInterval(kQz20Programmer.probeIntervalMs);
   blink_.setInterval(kBlinkInterval);
+  onBeat_.setTimerType(Qt::PreciseTimer);
   onBeat_.setSingleShot(true);
   QObject::connect(&onBeat_, &QTimer::timeout, [this] {
     checkConnection_.start();
@@ -23,7 +23,6 @@ WindowTimers::WindowTimers(QObject* parent) {
 void WindowTimers::KeepBeat(std::chrono::milliseconds beat) { beat_ = beat; }
 
 void WindowTimers::OnTicks(std::function<void()> checkConnection, std::function<void()> blink) {
-  checkConnectionCalls_ = static_cast<bool>(checkConnection);
   blinkCalls_ = static_cast<bool>(blink);
   if (checkConnection) QObject::connect(&checkConnection_, &QTimer::timeout, checkConnection);
   checkConnectionCall_ = std::move(checkConnection);
@@ -57,7 +56,7 @@ void WindowTimers::StartCheckConnection() {
 
 void WindowTimers::SetEnabled(WindowTimer timer, bool enabled) {
   if (timer == WindowTimer::CheckConnection) {
-    if (!enabled || !checkConnectionCalls_) {
+    if (!enabled || !checkConnectionCall_) {
       onBeat_.stop();
       checkConnection_.stop();
     } else if (!CheckConnectionRuns()) {
@@ -74,15 +73,12 @@ void WindowTimers::SetEnabled(WindowTimer timer, bool enabled) {
 }
 
 void WindowTimers::SetInterval(WindowTimer timer, int milliseconds) {
-  QTimer& qtTimer = Of(timer);
   // A running timer given an interval starts again from now, on its beat
   // when it keeps one.
+  Of(timer).setInterval(milliseconds);
   if (timer == WindowTimer::CheckConnection && beat_.count() > 0 && CheckConnectionRuns()) {
-    qtTimer.setInterval(milliseconds);
     StartCheckConnection();
-    return;
   }
-  qtTimer.setInterval(milliseconds);
 }
 
 void WindowTimers::StopAll() {

@@ -37,9 +37,8 @@ class WindowTimers {
 
   QTimer checkConnection_;
   QTimer blink_;
-  QTimer onBeat_;  // single shot: the first tick on the beat
-  std::function<void()> checkConnectionCall_;
+  QTimer onBeat_;                              // single shot: the first tick on the beat
+  std::function<void()> checkConnectionCall_;  // none: the timer never runs
   std::chrono::milliseconds beat_{0};
-  bool checkConnectionCalls_ = false;
   bool blinkCalls_ = false;
 };
