@@ -1,5 +1,6 @@
 #include "central/DatabaseReport.h"
 
+#include <charconv>
 #include <chrono>
 
 #include "central/CopyBinaryRow.h"
@@ -7,16 +8,49 @@
 
 namespace {
 
-// The columns a report reads, in the order of their use below: only what
-// costs the server nothing per row, sent in the types' binary form (no text
-// to make on the server, nor escapes to undo here). The record's own text of
-// its time only where the column could not hold it; the unit is its value's
-// column.
-constexpr const char* kColumns =
-    "event, time, CASE WHEN time IS NULL THEN record->>'time' END, host, station, session_id, "
-    "download_id, slot, slot_name, round, board, port, file, file_sha256, result, reason, attempt, "
-    "usb_serial, unit";
-constexpr int kColumnCount = 19;
+// What a report reads of each record: its report row (kept beside the
+// record by the schema), sent in the types' binary form: no text to make on
+// the server, nor escapes to undo here. The record's own text of its time
+// only where the column could not hold it.
+constexpr const char* kColumns = "time, time_text, fields";
+constexpr int kColumnCount = 3;
+
+// The fields of a report row, in the order the schema packs them: each as
+// its length in bytes, a colon and its bytes, or "-" for NULL.
+class PackedFields {
+ public:
+  explicit PackedFields(std::string_view packed) : rest_(packed) {}
+
+  std::optional<std::string_view> Next() {
+    if (rest_.empty() || rest_.front() == '-') {
+      if (!rest_.empty()) rest_.remove_prefix(1);
+      return std::nullopt;
+    }
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), length);
+    if (error != std::errc{} || end == rest_.data() + rest_.size() || *end != ':') {
+      rest_ = {};
+      return std::nullopt;
+    }
+    rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()) + 1);
+    const std::string_view field = rest_.substr(0, length);
+    rest_.remove_prefix(field.size());
+    return field;
+  }
+
+  std::optional<int> NextNumber() {
+    const std::optional<std::string_view> field = Next();
+    int number = 0;
+    if (!field ||
+        std::from_chars(field->data(), field->data() + field->size(), number).ec != std::errc{}) {
+      return std::nullopt;
+    }
+    return number;
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 // Digits of `value` into `to`, `count` of them, leading zeros kept.
 void PutDigits(char* to, int count, std::int64_t value) {
@@ -60,7 +94,7 @@ std::string Query(Database& database, const RecordFilter& filter) {
   if (!filter.station.empty()) add("station = " + Literal(database, filter.station));
   if (!filter.since.empty()) add("time >= " + Literal(database, filter.since));
   if (!filter.until.empty()) add("time < " + Literal(database, filter.until));
-  return std::string("SELECT ") + kColumns + " FROM qz20_records" + where + " ORDER BY id";
+  return std::string("SELECT ") + kColumns + " FROM qz20_report_rows" + where + " ORDER BY id";
 }
 
 LogRecord::Event EventOf(std::string_view event) {
@@ -73,12 +107,17 @@ LogRecord::Event EventOf(std::string_view event) {
 // A row's fields into `record`, in place: a report's million rows reuse one
 // record's strings rather than make their own.
 void FillRecord(CopyBinaryRow& row, LogRecord& record) {
-  const auto text = [&](std::string& to) {
-    const std::optional<std::string_view> field = row.Next();
-    to.assign(field ? *field : std::string_view{});
-  };
+  const std::optional<std::int64_t> time = row.NextInt64();
+  const std::optional<std::string_view> timeText = row.Next();
+  if (time) {
+    WriteRecordTime(UnixMilliseconds(*time), record.time);
+  } else {
+    record.time.assign(timeText.value_or(""));
+  }
+  PackedFields fields(row.Next().value_or(""));
+  const auto text = [&](std::string& to) { to.assign(fields.Next().value_or("")); };
   const auto optionalText = [&](std::optional<std::string>& to) {
-    const std::optional<std::string_view> field = row.Next();
+    const std::optional<std::string_view> field = fields.Next();
     if (!field) {
       to.reset();
     } else if (to) {
@@ -87,21 +126,14 @@ void FillRecord(CopyBinaryRow& row, LogRecord& record) {
       to.emplace(*field);
     }
   };
-  record.event = EventOf(row.Next().value_or(""));
-  const std::optional<std::int64_t> time = row.NextInt64();
-  const std::optional<std::string_view> timeText = row.Next();
-  if (time) {
-    WriteRecordTime(UnixMilliseconds(*time), record.time);
-  } else {
-    record.time.assign(timeText.value_or(""));
-  }
+  record.event = EventOf(fields.Next().value_or(""));
   text(record.host);
   text(record.station);
   text(record.sessionId);
   text(record.downloadId);
-  record.slot = row.NextInt32().value_or(0);
+  record.slot = fields.NextNumber().value_or(0);
   text(record.slotName);
-  record.round = row.NextInt32().value_or(0);
+  record.round = fields.NextNumber().value_or(0);
   optionalText(record.board);
   text(record.port);
   text(record.file);
@@ -109,7 +141,7 @@ void FillRecord(CopyBinaryRow& row, LogRecord& record) {
   text(record.result);
   text(record.reason);
   // Records written before attempts were counted are first attempts.
-  record.attempt = row.NextInt32().value_or(1);
+  record.attempt = fields.NextNumber().value_or(1);
   text(record.usbSerial);
   optionalText(record.unit);
 }

@@ -52,6 +52,71 @@ UPDATE qz20_records
                   THEN record->'unit'->>'value' ELSE '' END
   WHERE unit IS NULL AND jsonb_typeof(record->'unit') = 'object';
 )sql",
+    // 3: what the shift report reads of each record, in a narrow table of its
+    // own that follows qz20_records (kept by triggers, so that every way a row
+    // arrives, changes or goes is seen): the station and time to pick rows
+    // by, the record's own time where the column could not hold it, and the
+    // other fields packed into one text, each as its length in bytes, a
+    // colon and its bytes, or "-" for NULL. A report reads three columns of a
+    // small row rather than nineteen of a wide one.
+    R"sql(
+CREATE TABLE qz20_report_rows (
+  id         bigint PRIMARY KEY,
+  station    text,
+  time       timestamptz,
+  time_text  text,
+  fields     text NOT NULL
+);
+CREATE INDEX qz20_report_rows_time ON qz20_report_rows (time);
+CREATE FUNCTION qz20_report_field(value text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN coalesce(octet_length(value) || ':' || value, '-');
+CREATE FUNCTION qz20_report_fields(r qz20_records) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN qz20_report_field(r.event) || qz20_report_field(r.host) ||
+    qz20_report_field(r.station) || qz20_report_field(r.session_id) ||
+    qz20_report_field(r.download_id) || qz20_report_field(r.slot::text) ||
+    qz20_report_field(r.slot_name) || qz20_report_field(r.round::text) ||
+    qz20_report_field(r.board) || qz20_report_field(r.port) || qz20_report_field(r.file) ||
+    qz20_report_field(r.file_sha256) || qz20_report_field(r.result) ||
+    qz20_report_field(r.reason) || qz20_report_field(r.attempt::text) ||
+    qz20_report_field(r.usb_serial) || qz20_report_field(r.unit);
+-- Owned by the schema's owner: a station that may only insert records
+-- still adds their report rows.
+CREATE FUNCTION qz20_report_rows_follow() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+BEGIN
+  IF TG_OP = 'TRUNCATE' THEN
+    TRUNCATE qz20_report_rows;
+    RETURN NULL;
+  END IF;
+  IF TG_OP IN ('UPDATE', 'DELETE') THEN
+    DELETE FROM qz20_report_rows WHERE id IN (SELECT id FROM gone);
+  END IF;
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    INSERT INTO qz20_report_rows
+      SELECT r.id, r.station, r.time, CASE WHEN r.time IS NULL THEN r.record->>'time' END,
+             qz20_report_fields(r)
+      FROM added r;
+  END IF;
+  RETURN NULL;
+END
+$$;
+CREATE TRIGGER qz20_report_rows_insert AFTER INSERT ON qz20_records
+  REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION qz20_report_rows_follow();
+CREATE TRIGGER qz20_report_rows_update AFTER UPDATE ON qz20_records
+  REFERENCING OLD TABLE AS gone NEW TABLE AS added
+  FOR EACH STATEMENT EXECUTE FUNCTION qz20_report_rows_follow();
+CREATE TRIGGER qz20_report_rows_delete AFTER DELETE ON qz20_records
+  REFERENCING OLD TABLE AS gone FOR EACH STATEMENT EXECUTE FUNCTION qz20_report_rows_follow();
+CREATE TRIGGER qz20_report_rows_truncate AFTER TRUNCATE ON qz20_records
+  FOR EACH STATEMENT EXECUTE FUNCTION qz20_report_rows_follow();
+INSERT INTO qz20_report_rows
+  SELECT r.id, r.station, r.time, CASE WHEN r.time IS NULL THEN r.record->>'time' END,
+         qz20_report_fields(r)
+  FROM qz20_records r;
+ANALYZE qz20_report_rows;
+)sql",
 };
 
 constexpr const char* kVersionTable = R"sql(

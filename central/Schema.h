@@ -8,7 +8,7 @@ class Database;
 // fields that reports ask for as columns (nullable: an older record, or one
 // of another kind, may not have them) and the whole record as jsonb; and the
 // version of the schema, so that a later qz20 migrates an older database.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 struct SchemaSetUp {
   int before = 0;  // the version the database had; 0: none

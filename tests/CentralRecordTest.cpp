@@ -227,24 +227,64 @@ TEST(CentralRecord, TheReportOverTheDatabaseHasTheFiguresOfTheLocalReport) {
   EXPECT_EQ(page, expected);
 }
 
+TEST(CentralRecord, TheReportFollowsRowsChangedOrRemovedInTheDatabase) {
+  TempDir dir;
+  const std::string address = InitCentralDatabase(QZ20_CLI);
+  const QString database = QString::fromStdString(address);
+  const auto lines = [](const char* firstResult) {
+    return std::vector<ShiftLine>{
+        {0, "start", "line 3", 1, 1, "SN-1", 1, "d1"},
+        {1, "end", "line 3", 1, 1, "SN-1", 1, "d1", firstResult},
+        {2, "start", "line 3", 2, 1, "SN-2", 1, "d2"},
+        {3, "end", "line 3", 2, 1, "SN-2", 1, "d2", "sent"},
+        {4, "start", "line 4", 1, 1, "SN-3", 1, "d1"},
+        {5, "end", "line 4", 1, 1, "SN-3", 1, "d1", "sent"},
+    };
+  };
+  const ProgramRun upload =
+      Cli({"upload", QString::fromStdString(dir.Write("shift.jsonl", ShiftLog(lines("sent")))),
+           "--database", database});
+  ASSERT_EQ(upload.exitCode, 0) << upload.err;
+  const auto shift = [](const QStringList& source) {
+    const ProgramRun log = Cli(QStringList{"log"} + source + QStringList{"--csv"});
+    EXPECT_EQ(log.exitCode, 0) << log.err;
+    return log.out;
+  };
+  std::vector<ShiftLine> failed = lines("write_failed");
+  // Each change by hand, and the log whose report the database's then equals.
+  const std::pair<std::string, std::vector<ShiftLine>> changes[] = {
+      {"UPDATE qz20_records SET result = 'write_failed' WHERE download_id = 'line 3 d1' "
+       "AND event = 'end'",
+       failed},
+      {"DELETE FROM qz20_records WHERE station = 'line 4'", {failed.begin(), failed.begin() + 4}},
+      {"TRUNCATE qz20_records", {}},
+  };
+  for (const auto& [change, expected] : changes) {
+    PrivatePostgres::Query(address, change);
+    EXPECT_EQ(shift({"--database", database}),
+              shift({QString::fromStdString(dir.Write("expected.jsonl", ShiftLog(expected)))}))
+        << change;
+  }
+}
+
 TEST(CentralRecord, TheSchemaIsSetUpOnceHoweverOftenItIsAskedFor) {
   const std::string address = PrivatePostgres::Shared().NewDatabase();
   const QString database = QString::fromStdString(address);
   const ProgramRun first = Cli({"db", "init", "--database", database});
   EXPECT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_NE(first.out.find("is set up: schema version 2"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("is set up: schema version 3"), std::string::npos) << first.out;
   const ProgramRun second = Cli({"db", "init", "--database", database});
   EXPECT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_NE(second.out.find("has schema version 2 already"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("has schema version 3 already"), std::string::npos) << second.out;
   EXPECT_EQ(PrivatePostgres::Query(address, "SELECT version FROM qz20_schema ORDER BY version"),
-            (std::vector<std::string>{"1", "2"}));
+            (std::vector<std::string>{"1", "2", "3"}));
   // The SQL a database administrator reads is the SQL that was run.
   const ProgramRun schema = Cli({"db", "schema"});
   EXPECT_EQ(schema.exitCode, 0);
   EXPECT_NE(schema.out.find("CREATE TABLE qz20_records"), std::string::npos);
 }
 
-TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsGetTheirUnit) {
+TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsAreReportedWithTheirUnit) {
   TempDir dir;
   const std::string address = InitCentralDatabase(QZ20_CLI);
   const std::string log =
@@ -252,14 +292,23 @@ TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsGetTheirUnit) {
                                          "/srv/firmware/modem-2.4.mot", "IMEI-1"}}));
   const QString database = QString::fromStdString(address);
   ASSERT_EQ(Cli({"upload", QString::fromStdString(log), "--database", database}).exitCode, 0);
-  // The database as the first schema left it: no version 2, no unit in its rows.
-  PrivatePostgres::Query(address, "DELETE FROM qz20_schema WHERE version = 2");
+  // The database as the first schema left it: no later version, no unit in
+  // its rows, no report rows.
+  PrivatePostgres::Query(address, "DELETE FROM qz20_schema WHERE version >= 2");
+  PrivatePostgres::Query(address,
+                         "DROP TABLE qz20_report_rows; DROP FUNCTION qz20_report_rows_follow, "
+                         "qz20_report_fields, qz20_report_field CASCADE");
   PrivatePostgres::Query(address, "UPDATE qz20_records SET unit = NULL");
   const ProgramRun init = Cli({"db", "init", "--database", database});
   EXPECT_EQ(init.exitCode, 0) << init.err;
   EXPECT_NE(init.out.find("is migrated from schema version 1"), std::string::npos) << init.out;
   EXPECT_EQ(PrivatePostgres::Query(address, "SELECT unit FROM qz20_records"),
             std::vector<std::string>{"IMEI-1"});
+  // The report reads the rows stored before, unit and all.
+  const ProgramRun report = Cli({"log", "--database", database, "--boards", "--csv"});
+  EXPECT_EQ(report.exitCode, 0) << report.err;
+  EXPECT_NE(report.out.find("SN-1"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("IMEI-1"), std::string::npos) << report.out;
 }
 
 TEST(CentralRecord, RecordsOfTwoLogsArriveOnceEachInTheOrderOfTheirLog) {
