@@ -68,19 +68,27 @@ CREATE TABLE qz20_report_rows (
   fields     text NOT NULL
 );
 CREATE INDEX qz20_report_rows_time ON qz20_report_rows (time);
-CREATE FUNCTION qz20_report_field(value text) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN coalesce(octet_length(value) || ':' || value, '-');
+-- Written out field by field: the server inlines this function, not one it
+-- would call per field.
 CREATE FUNCTION qz20_report_fields(r qz20_records) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN qz20_report_field(r.event) || qz20_report_field(r.host) ||
-    qz20_report_field(r.station) || qz20_report_field(r.session_id) ||
-    qz20_report_field(r.download_id) || qz20_report_field(r.slot::text) ||
-    qz20_report_field(r.slot_name) || qz20_report_field(r.round::text) ||
-    qz20_report_field(r.board) || qz20_report_field(r.port) || qz20_report_field(r.file) ||
-    qz20_report_field(r.file_sha256) || qz20_report_field(r.result) ||
-    qz20_report_field(r.reason) || qz20_report_field(r.attempt::text) ||
-    qz20_report_field(r.usb_serial) || qz20_report_field(r.unit);
+  RETURN coalesce(octet_length(r.event) || ':' || r.event, '-') ||
+    coalesce(octet_length(r.host) || ':' || r.host, '-') ||
+    coalesce(octet_length(r.station) || ':' || r.station, '-') ||
+    coalesce(octet_length(r.session_id) || ':' || r.session_id, '-') ||
+    coalesce(octet_length(r.download_id) || ':' || r.download_id, '-') ||
+    coalesce(octet_length(r.slot::text) || ':' || r.slot::text, '-') ||
+    coalesce(octet_length(r.slot_name) || ':' || r.slot_name, '-') ||
+    coalesce(octet_length(r.round::text) || ':' || r.round::text, '-') ||
+    coalesce(octet_length(r.board) || ':' || r.board, '-') ||
+    coalesce(octet_length(r.port) || ':' || r.port, '-') ||
+    coalesce(octet_length(r.file) || ':' || r.file, '-') ||
+    coalesce(octet_length(r.file_sha256) || ':' || r.file_sha256, '-') ||
+    coalesce(octet_length(r.result) || ':' || r.result, '-') ||
+    coalesce(octet_length(r.reason) || ':' || r.reason, '-') ||
+    coalesce(octet_length(r.attempt::text) || ':' || r.attempt::text, '-') ||
+    coalesce(octet_length(r.usb_serial) || ':' || r.usb_serial, '-') ||
+    coalesce(octet_length(r.unit) || ':' || r.unit, '-');
 -- Owned by the schema's owner: a station that may only insert records
 -- still adds their report rows.
 CREATE FUNCTION qz20_report_rows_follow() RETURNS trigger

@@ -297,7 +297,7 @@ TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsAreReportedWithTheirUnit) {
   PrivatePostgres::Query(address, "DELETE FROM qz20_schema WHERE version >= 2");
   PrivatePostgres::Query(address,
                          "DROP TABLE qz20_report_rows; DROP FUNCTION qz20_report_rows_follow, "
-                         "qz20_report_fields, qz20_report_field CASCADE");
+                         "qz20_report_fields CASCADE");
   PrivatePostgres::Query(address, "UPDATE qz20_records SET unit = NULL");
   const ProgramRun init = Cli({"db", "init", "--database", database});
   EXPECT_EQ(init.exitCode, 0) << init.err;
