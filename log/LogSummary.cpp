@@ -11,9 +11,32 @@
 
 namespace {
 
+// A download's entry of its record, written into `entry` in place: the
+// entries of a million downloads reuse the room of those that ended.
+void AssignEntry(DownloadEntry& entry, const LogRecord& record) {
+  entry.time.assign(record.time);
+  entry.host.assign(record.host);
+  entry.slot = record.slot;
+  entry.slotName.assign(record.slotName);
+  entry.round = record.round;
+  entry.port.assign(record.port);
+  if (!record.board) {
+    entry.board.reset();
+  } else if (entry.board) {
+    entry.board->assign(*record.board);
+  } else {
+    entry.board.emplace(*record.board);
+  }
+  entry.file.assign(record.file);
+  entry.fileSha256.assign(record.fileSha256);
+  entry.result.assign(record.result);
+  entry.reason.assign(record.reason);
+}
+
 DownloadEntry EntryOf(const LogRecord& record) {
-  return {record.time,  record.host, record.slot,       record.slotName, record.round, record.port,
-          record.board, record.file, record.fileSha256, record.result,   record.reason};
+  DownloadEntry entry;
+  AssignEntry(entry, record);
+  return entry;
 }
 
 // "1 record", "2 records".
@@ -21,12 +44,18 @@ std::string Counted(std::int64_t count, const std::string& thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-// A key's entry in a table of strings, the key copied only when it is new.
-template <typename Value>
-Value& EntryFor(std::unordered_map<std::string, Value>& table, const std::string& key) {
-  const auto found = table.find(key);
-  return found != table.end() ? found->second : table.emplace(key, Value{}).first->second;
-}
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// What the summary keeps of one slot of one session of a host: the download
+// it works on, and the tables' rows its downloads count in (its file's as
+// of its latest download), so that a record finds them without a search.
+struct SlotState {
+  std::string open;  // the key of its unfinished download; empty: none
+  std::size_t slotRow = kNone;
+  std::size_t fileRow = kNone;
+  std::string file;
+  std::string fileSha256;
+};
 
 class SummaryBuilder {
  public:
@@ -40,26 +69,25 @@ class SummaryBuilder {
     // A rejection is no download: the shift report counts it.
     if (record.event == LogRecord::Event::Rejected) return;
     NoteTime(record.time);
-    if (!hosts_.contains(record.host)) hosts_.insert(record.host);
-    if (!rounds_.contains(JoinKey(key_, record.host, record.sessionId, record.round))) {
-      rounds_.insert(key_);
-    }
+    NoteHostAndRound(record);
     JoinKey(download_, record.host, record.downloadId);
-    JoinKey(slot_, record.host, record.sessionId, record.slot, record.slotName);
-    NoteSlotWentOn(record.round);
+    SlotState& slot = SlotOf(record);
+    NoteSlotWentOn(slot, record.round);
     if (record.event == LogRecord::Event::Start) {
-      CountsOf(record);  // files are listed in the order they first appear
-      EntryFor(open_, download_) = {sequence_++, EntryOf(record)};
-      EntryFor(openOnSlot_, slot_) = download_;
+      CountsOf(record, slot);  // files are listed in the order they first appear
+      Open(record);
+      slot.open.assign(download_);
       return;
     }
-    if (open_.erase(download_) == 0) {
+    const auto started = open_.find(download_);
+    if (started == open_.end()) {
       ++summary_.endsWithoutStart;
       return;
     }
-    openOnSlot_.erase(slot_);
+    spare_.push_back(open_.extract(started));
+    slot.open.clear();
     const bool sent = record.result == "sent";
-    for (DownloadCounts* counts : CountsOf(record)) ++(sent ? counts->sent : counts->failed);
+    for (DownloadCounts* counts : CountsOf(record, slot)) ++(sent ? counts->sent : counts->failed);
     if (!sent) {
       failures_.push_back(EntryOf(record));
       if (failures_.size() > listed_) failures_.pop_front();
@@ -100,33 +128,98 @@ class SummaryBuilder {
   }
 
  private:
+  using OpenDownloads = std::unordered_map<std::string, std::pair<std::int64_t, DownloadEntry>>;
+
+  // The records of a round come together: only a record of another host or
+  // round than the one before looks in the tables.
+  void NoteHostAndRound(const LogRecord& record) {
+    if (record.host != lastHost_ || hosts_.empty()) {
+      if (!hosts_.contains(record.host)) hosts_.insert(record.host);
+      lastHost_.assign(record.host);
+    }
+    JoinKey(key_, record.host, record.sessionId, record.round);
+    if (key_ != lastRound_ || rounds_.empty()) {
+      if (!rounds_.contains(key_)) rounds_.insert(key_);
+      lastRound_.assign(key_);
+    }
+  }
+
+  SlotState& SlotOf(const LogRecord& record) {
+    JoinKey(key_, record.host, record.sessionId, record.slot, record.slotName);
+    const auto found = slotStates_.find(key_);
+    return found != slotStates_.end() ? found->second
+                                      : slotStates_.emplace(key_, SlotState{}).first->second;
+  }
+
   // A slot whose download is still open and that has now another record of
   // its own did not stop: the open download's end could not be written.
-  void NoteSlotWentOn(int round) {
-    const auto open = openOnSlot_.find(slot_);
-    if (open == openOnSlot_.end() || open->second == download_) return;
-    const auto started = open_.find(open->second);
-    openOnSlot_.erase(open);
+  void NoteSlotWentOn(SlotState& slot, int round) {
+    if (slot.open.empty() || slot.open == download_) return;
+    const auto started = open_.find(slot.open);
+    slot.open.clear();
     if (started == open_.end()) return;
     DownloadEntry& entry = started->second.second;
     entry.reason = "end record could not be written: slot " + std::to_string(entry.slot) +
                    " went on to round " + std::to_string(round) + " of the same run";
   }
 
-  // The total, the slot's and the file's counts of a download (of its
-  // record, or of its entry).
-  template <typename Download>
-  std::array<DownloadCounts*, 3> CountsOf(const Download& download) {
-    const auto [slotAt, slotAdded] = slotIndex_.try_emplace(
-        JoinKey(key_, download.host, download.slot, download.slotName), slots_.size());
-    if (slotAdded) slots_.push_back({download.host, download.slot, download.slotName, {}, {}});
-    SlotCounts& slot = slots_[slotAt->second];
-    slot.port = download.port;
+  // The download a start opens (again, when its id was open already), in
+  // the room of one that ended where there is one.
+  void Open(const LogRecord& record) {
+    const auto found = open_.find(download_);
+    if (found != open_.end()) {
+      found->second.first = sequence_++;
+      AssignEntry(found->second.second, record);
+      return;
+    }
+    if (spare_.empty()) {
+      open_.emplace(download_, std::pair{sequence_++, EntryOf(record)});
+      return;
+    }
+    OpenDownloads::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key().assign(download_);
+    node.mapped().first = sequence_++;
+    AssignEntry(node.mapped().second, record);
+    open_.insert(std::move(node));
+  }
 
-    const auto [file, added] = files_.try_emplace(JoinKey(key_, download.file, download.fileSha256),
-                                                  summary_.perFile.size());
+  // The total, the slot's and the file's counts of a download's record, by
+  // the rows its slot keeps.
+  std::array<DownloadCounts*, 3> CountsOf(const LogRecord& record, SlotState& state) {
+    if (state.slotRow == kNone) state.slotRow = SlotRow(record);
+    SlotCounts& slot = slots_[state.slotRow];
+    slot.port = record.port;
+    if (state.fileRow == kNone || state.file != record.file ||
+        state.fileSha256 != record.fileSha256) {
+      state.fileRow = FileRow(record);
+      state.file.assign(record.file);
+      state.fileSha256.assign(record.fileSha256);
+    }
+    return {&summary_.total, &slot.counts, &summary_.perFile[state.fileRow].counts};
+  }
+
+  // The same of an entry, looked up in the tables.
+  std::array<DownloadCounts*, 3> CountsOf(const DownloadEntry& download) {
+    SlotCounts& slot = slots_[SlotRow(download)];
+    slot.port = download.port;
+    return {&summary_.total, &slot.counts, &summary_.perFile[FileRow(download)].counts};
+  }
+
+  template <typename Download>
+  std::size_t SlotRow(const Download& download) {
+    const auto [row, added] = slotIndex_.try_emplace(
+        JoinKey(rowKey_, download.host, download.slot, download.slotName), slots_.size());
+    if (added) slots_.push_back({download.host, download.slot, download.slotName, {}, {}});
+    return row->second;
+  }
+
+  template <typename Download>
+  std::size_t FileRow(const Download& download) {
+    const auto [row, added] = files_.try_emplace(
+        JoinKey(rowKey_, download.file, download.fileSha256), summary_.perFile.size());
     if (added) summary_.perFile.push_back({download.file, download.fileSha256, {}});
-    return {&summary_.total, &slot.counts, &summary_.perFile[file->second].counts};
+    return row->second;
   }
 
   void NoteTime(const std::string& time) {
@@ -140,16 +233,19 @@ class SummaryBuilder {
   std::vector<SlotCounts> slots_;                           // in order of first use
   std::unordered_map<std::string, std::size_t> slotIndex_;  // by host, slot and name
   std::unordered_map<std::string, std::size_t> files_;      // index into summary_.perFile
-  std::unordered_map<std::string, std::pair<std::int64_t, DownloadEntry>> open_;  // by host and id
-  std::unordered_map<std::string, std::string> openOnSlot_;  // by host, session and slot
-  std::deque<DownloadEntry> failures_;                       // the newest, in file order
+  OpenDownloads open_;                                      // by host and id
+  std::vector<OpenDownloads::node_type> spare_;             // of downloads that ended
+  std::unordered_map<std::string, SlotState> slotStates_;   // by host, session, slot and name
+  std::deque<DownloadEntry> failures_;                      // the newest, in file order
   std::unordered_set<std::string> hosts_;
   std::unordered_set<std::string> rounds_;
   std::int64_t sequence_ = 0;
-  // The keys of the record in hand.
+  // The keys of the record in hand, and of the host and round before it.
   std::string key_;
+  std::string rowKey_;
   std::string download_;
-  std::string slot_;
+  std::string lastHost_;
+  std::string lastRound_;
 };
 
 }  // namespace
