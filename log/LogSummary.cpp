@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "log/JoinKey.h"
+#include "log/ReusedRoom.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ void AssignEntry(DownloadEntry& entry, const LogRecord& record) {
   entry.slotName.assign(record.slotName);
   entry.round = record.round;
   entry.port.assign(record.port);
-  if (!record.board) {
-    entry.board.reset();
-  } else if (entry.board) {
-    entry.board->assign(*record.board);
-  } else {
-    entry.board.emplace(*record.board);
-  }
+  entry.board = record.board;
   entry.file.assign(record.file);
   entry.fileSha256.assign(record.fileSha256);
   entry.result.assign(record.result);
@@ -46,10 +41,13 @@ std::string Counted(std::int64_t count, const std::string& thing) {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// What the summary keeps of one slot of one session of a host: the download
-// it works on, and the tables' rows its downloads count in (its file's as
-// of its latest download), so that a record finds them without a search.
+// What the summary keeps of one slot of one session of a host: the round it
+// is in, the download it works on, and the tables' rows its downloads count
+// in (its file's as of its latest download), so that a record finds them
+// without a search.
 struct SlotState {
+  bool seen = false;  // its host and a round are counted
+  int round = 0;
   std::string open;  // the key of its unfinished download; empty: none
   std::size_t slotRow = kNone;
   std::size_t fileRow = kNone;
@@ -69,9 +67,9 @@ class SummaryBuilder {
     // A rejection is no download: the shift report counts it.
     if (record.event == LogRecord::Event::Rejected) return;
     NoteTime(record.time);
-    NoteHostAndRound(record);
-    JoinKey(download_, record.host, record.downloadId);
     SlotState& slot = SlotOf(record);
+    NoteHostAndRound(record, slot);
+    JoinKey(download_, record.host, record.downloadId);
     NoteSlotWentOn(slot, record.round);
     if (record.event == LogRecord::Event::Start) {
       CountsOf(record, slot);  // files are listed in the order they first appear
@@ -130,17 +128,18 @@ class SummaryBuilder {
  private:
   using OpenDownloads = std::unordered_map<std::string, std::pair<std::int64_t, DownloadEntry>>;
 
-  // The records of a round come together: only a record of another host or
-  // round than the one before looks in the tables.
-  void NoteHostAndRound(const LogRecord& record) {
-    if (record.host != lastHost_ || hosts_.empty()) {
+  // A slot names its host and session: only its first record, and the
+  // first of each round, look in the tables.
+  void NoteHostAndRound(const LogRecord& record, SlotState& slot) {
+    if (!slot.seen) {
       if (!hosts_.contains(record.host)) hosts_.insert(record.host);
-      lastHost_.assign(record.host);
+    } else if (slot.round == record.round) {
+      return;
     }
-    JoinKey(key_, record.host, record.sessionId, record.round);
-    if (key_ != lastRound_ || rounds_.empty()) {
-      if (!rounds_.contains(key_)) rounds_.insert(key_);
-      lastRound_.assign(key_);
+    slot.seen = true;
+    slot.round = record.round;
+    if (!rounds_.contains(JoinKey(key_, record.host, record.sessionId, record.round))) {
+      rounds_.insert(key_);
     }
   }
 
@@ -166,22 +165,9 @@ class SummaryBuilder {
   // The download a start opens (again, when its id was open already), in
   // the room of one that ended where there is one.
   void Open(const LogRecord& record) {
-    const auto found = open_.find(download_);
-    if (found != open_.end()) {
-      found->second.first = sequence_++;
-      AssignEntry(found->second.second, record);
-      return;
-    }
-    if (spare_.empty()) {
-      open_.emplace(download_, std::pair{sequence_++, EntryOf(record)});
-      return;
-    }
-    OpenDownloads::node_type node = std::move(spare_.back());
-    spare_.pop_back();
-    node.key().assign(download_);
-    node.mapped().first = sequence_++;
-    AssignEntry(node.mapped().second, record);
-    open_.insert(std::move(node));
+    auto& [sequence, entry] = EntryInReusedRoom(open_, spare_, download_);
+    sequence = sequence_++;
+    AssignEntry(entry, record);
   }
 
   // The total, the slot's and the file's counts of a download's record, by
@@ -240,12 +226,10 @@ class SummaryBuilder {
   std::unordered_set<std::string> hosts_;
   std::unordered_set<std::string> rounds_;
   std::int64_t sequence_ = 0;
-  // The keys of the record in hand, and of the host and round before it.
+  // The keys of the record in hand.
   std::string key_;
   std::string rowKey_;
   std::string download_;
-  std::string lastHost_;
-  std::string lastRound_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "log/JoinKey.h"
+#include "log/ReusedRoom.h"
 
 namespace {
 
@@ -66,25 +67,37 @@ std::string Disposition(const Chain& chain) {
   return result == "sent" ? "sent" : "held";
 }
 
-ShiftAttempt AttemptOf(const LogRecord& record) {
-  ShiftAttempt attempt;
-  attempt.downloadId = record.downloadId;
-  attempt.sessionId = record.sessionId;
-  attempt.started = record.time;
-  attempt.time = record.time;
-  attempt.host = record.host;
-  attempt.station = record.station;
+// An attempt of its first record, written into `attempt` in place: the
+// attempts of a million records reuse the room of boards settled before.
+void AssignAttempt(ShiftAttempt& attempt, const LogRecord& record) {
+  attempt.downloadId.assign(record.downloadId);
+  attempt.sessionId.assign(record.sessionId);
+  attempt.started.assign(record.time);
+  attempt.time.assign(record.time);
+  attempt.host.assign(record.host);
+  attempt.station.assign(record.station);
   attempt.slot = record.slot;
-  attempt.slotName = record.slotName;
-  attempt.port = record.port;
-  attempt.usbSerial = record.usbSerial;
+  attempt.slotName.assign(record.slotName);
+  attempt.port.assign(record.port);
+  attempt.usbSerial.assign(record.usbSerial);
   attempt.round = record.round;
   attempt.board = record.board;
   attempt.attempt = record.attempt;
-  attempt.file = record.file;
-  attempt.fileSha256 = record.fileSha256;
+  attempt.file.assign(record.file);
+  attempt.fileSha256.assign(record.fileSha256);
   attempt.unit = record.unit;
-  return attempt;
+  attempt.result.clear();
+  attempt.reason.clear();
+}
+
+// Whether a record's attempt counts in the same slot, programmer and file as
+// `attempt`.
+bool SameGroups(const ShiftAttempt& attempt, const LogRecord& record) {
+  return attempt.station == record.station && attempt.slot == record.slot &&
+         attempt.slotName == record.slotName && attempt.usbSerial == record.usbSerial &&
+         attempt.file == record.file &&
+         std::string_view(attempt.fileSha256).substr(0, 12) ==
+             std::string_view(record.fileSha256).substr(0, 12);
 }
 
 }  // namespace
@@ -130,6 +143,7 @@ struct ShiftReportBuilder::State {
                                                 // session and slot
   // The board of each attempt of an open board: by station and download id.
   std::unordered_map<std::string, Chain*> attempts;
+  std::vector<decltype(attempts)::node_type> spareAttempts;  // of settled boards
   std::string firstStation;
   bool seenStation = false;
   bool severalStations = false;
@@ -154,21 +168,30 @@ struct ShiftReportBuilder::State {
   // next of its slot's board, or the first of a new board, which settles the
   // slot's board before it.
   ShiftAttempt& Begin(const LogRecord& record) {
-    JoinKey(key_, record.station, record.sessionId, record.slot);
-    auto found = open.find(key_);
-    const bool continues = record.attempt > 1 && found != open.end() &&
-                           found->second.attempts.back().board == record.board;
-    if (!continues && found != open.end()) {
-      Settle(found->second);
-      found->second = Chain{};
+    Chain& chain = open[JoinKey(key_, record.station, record.sessionId, record.slot)];
+    const bool continues = record.attempt > 1 && !chain.attempts.empty() &&
+                           chain.attempts.back().board == record.board;
+    // A slot's attempts mostly count where the one before counted.
+    std::optional<GroupsOf> groups;
+    if (!chain.attempts.empty() && SameGroups(chain.attempts.back(), record)) {
+      groups = chain.groups.back();
     }
-    if (found == open.end()) found = open.emplace(key_, Chain{}).first;
-    Chain& chain = found->second;
-    chain.attempts.push_back(AttemptOf(record));
-    chain.groups.push_back(GroupsOfAttempt(chain.attempts.back()));
-    attempts[JoinKey(key_, record.station, record.downloadId)] = &chain;
+    // A new board takes the room of the first attempt of the board settled.
+    const bool reuse = !continues && !chain.attempts.empty();
+    if (reuse) {
+      Settle(chain);
+      chain.attempts.resize(1);
+      chain.groups.clear();
+      chain.rejected = false;
+      chain.rejectedTime.clear();
+    }
+    ShiftAttempt& attempt = reuse ? chain.attempts.front() : chain.attempts.emplace_back();
+    AssignAttempt(attempt, record);
+    chain.groups.push_back(groups ? *groups : GroupsOfAttempt(attempt));
+    EntryInReusedRoom(attempts, spareAttempts, JoinKey(key_, record.station, record.downloadId)) =
+        &chain;
     for (ShiftCounts* counts : CountsOf(chain.groups.back())) ++counts->attempts;
-    return chain.attempts.back();
+    return attempt;
   }
 
   void NoteStation(const std::string& station) {
@@ -227,7 +250,8 @@ struct ShiftReportBuilder::State {
   // last attempt ran, and kept by its label when asked.
   void Settle(const Chain& chain) {
     for (const ShiftAttempt& attempt : chain.attempts) {
-      attempts.erase(JoinKey(key_, attempt.station, attempt.downloadId));
+      auto settled = attempts.extract(JoinKey(key_, attempt.station, attempt.downloadId));
+      if (!settled.empty()) spareAttempts.push_back(std::move(settled));
     }
     const ShiftAttempt& last = chain.attempts.back();
     const std::string disposition = Disposition(chain);
