@@ -146,11 +146,31 @@ void FillRecord(CopyBinaryRow& row, LogRecord& record) {
   optionalText(record.unit);
 }
 
+// Why the database cannot give a report its rows, or nothing: a schema
+// older than the report rows is brought up to date by `qz20-cli db init`.
+std::string ReportRowsFailure(Database& database) {
+  constexpr int kReportRowsVersion = 3;  // the report rows came with this version
+  const Database::Result version =
+      database.Run("SELECT coalesce(max(version), 0) FROM qz20_schema");
+  if (!version.Ok()) {
+    if (version.sqlState == "42P01") {
+      return "the database has no qz20 tables (run qz20-cli db init): " + version.failure;
+    }
+    return version.failure;
+  }
+  const std::string found = version.Text(0, 0);
+  if (std::stoi(found) >= kReportRowsVersion) return {};
+  return "the database's schema is version " + found + ", older than the report reads (" +
+         std::to_string(kReportRowsVersion) + "): run qz20-cli db init to bring it up to date";
+}
+
 }  // namespace
 
 RecordSource DatabaseRecords(Database& database, const RecordFilter& filter) {
   return [&database, query = Query(database, filter)](const auto& onRecord) {
     LogReading reading;
+    reading.failure = ReportRowsFailure(database);
+    if (!reading.failure.empty()) return reading;
     // The report's one long query gains nothing from compiling its plan.
     if (Database::Result jit = database.Run("SET jit = off"); !jit.Ok()) {
       reading.failure = jit.failure;

@@ -156,7 +156,9 @@ SchemaSetUp SetUpSchema(Database& database) {
     setUp.failure = "cannot set up the schema: " + result.failure;
     return setUp;
   };
-  for (const char* step : {"BEGIN", kTakeTurns, kVersionTable}) {
+  // The server's notices of a table there already are no news to the operator.
+  for (const char* step :
+       {"BEGIN", "SET LOCAL client_min_messages = warning", kTakeTurns, kVersionTable}) {
     if (Database::Result result = database.Run(step); !result.Ok()) return fail(result);
   }
   Database::Result current = database.Run("SELECT coalesce(max(version), 0) FROM qz20_schema");

@@ -299,6 +299,12 @@ TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsAreReportedWithTheirUnit) {
                          "DROP TABLE qz20_report_rows; DROP FUNCTION qz20_report_rows_follow, "
                          "qz20_report_fields CASCADE");
   PrivatePostgres::Query(address, "UPDATE qz20_records SET unit = NULL");
+  const ProgramRun tooOld = Cli({"log", "--database", database});
+  EXPECT_NE(tooOld.exitCode, 0);
+  EXPECT_NE(tooOld.err.find("schema is version 1, older than the report reads (3): run qz20-cli "
+                            "db init"),
+            std::string::npos)
+      << tooOld.err;
   const ProgramRun init = Cli({"db", "init", "--database", database});
   EXPECT_EQ(init.exitCode, 0) << init.err;
   EXPECT_NE(init.out.find("is migrated from schema version 1"), std::string::npos) << init.out;
