@@ -41,14 +41,14 @@ std::string Counted(std::int64_t count, const std::string& thing) {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// What the summary keeps of one slot of one session of a host: the round it
-// is in, the download it works on, and the tables' rows its downloads count
-// in (its file's as of its latest download), so that a record finds them
-// without a search.
+// What the summary keeps of one slot of one session of a host: its
+// session's rounds and the round it is in, the download it works on, and the tables' rows its
+// downloads count in (its file's as of its latest download), so that a record finds them without a
+// search.
 struct SlotState {
-  bool seen = false;  // its host and a round are counted
-  int round = 0;
-  std::string open;  // the key of its unfinished download; empty: none
+  std::unordered_set<int>* rounds = nullptr;  // of its session; none before its first record
+  int round = 0;                              // its latest
+  std::string open;                           // the key of its unfinished download; empty: none
   std::size_t slotRow = kNone;
   std::size_t fileRow = kNone;
   std::string file;
@@ -121,26 +121,24 @@ class SummaryBuilder {
     summary_.path = path;
     summary_.reading = std::move(reading);
     summary_.hosts = static_cast<std::int64_t>(hosts_.size());
-    summary_.rounds = static_cast<std::int64_t>(rounds_.size());
+    summary_.rounds = roundCount_;
     return summary_;
   }
 
  private:
   using OpenDownloads = std::unordered_map<std::string, std::pair<std::int64_t, DownloadEntry>>;
 
-  // A slot names its host and session: only its first record, and the
-  // first of each round, look in the tables.
+  // A slot names its host and session: only its first record looks the host
+  // and the session up, and only the first of each round counts the round.
   void NoteHostAndRound(const LogRecord& record, SlotState& slot) {
-    if (!slot.seen) {
+    if (slot.rounds == nullptr) {
       if (!hosts_.contains(record.host)) hosts_.insert(record.host);
+      slot.rounds = &rounds_[JoinKey(key_, record.host, record.sessionId)];
     } else if (slot.round == record.round) {
       return;
     }
-    slot.seen = true;
     slot.round = record.round;
-    if (!rounds_.contains(JoinKey(key_, record.host, record.sessionId, record.round))) {
-      rounds_.insert(key_);
-    }
+    if (slot.rounds->insert(record.round).second) ++roundCount_;
   }
 
   SlotState& SlotOf(const LogRecord& record) {
@@ -224,7 +222,8 @@ class SummaryBuilder {
   std::unordered_map<std::string, SlotState> slotStates_;   // by host, session, slot and name
   std::deque<DownloadEntry> failures_;                      // the newest, in file order
   std::unordered_set<std::string> hosts_;
-  std::unordered_set<std::string> rounds_;
+  std::unordered_map<std::string, std::unordered_set<int>> rounds_;  // by host and session
+  std::int64_t roundCount_ = 0;
   std::int64_t sequence_ = 0;
   // The keys of the record in hand.
   std::string key_;

@@ -100,6 +100,39 @@ TEST(LogSummary, JsonSaysTheSameInOneObject) {
             "it)");
 }
 
+// A round is a round number of one session of one host: the slots of a round
+// count it once, however their records mingle with other sessions' and
+// hosts', and a round that a slot comes back to is no new one.
+TEST(LogSummary, CountsEachRoundOfEachSessionOfEachHostOnce) {
+  struct Start {
+    const char* host;
+    const char* session;
+    int slot;
+    int round;
+  };
+  const Start starts[] = {
+      {"line4", "s1", 1, 1}, {"line4", "s2", 1, 1}, {"line4", "s1", 2, 1}, {"line5", "s1", 1, 1},
+      {"line4", "s1", 1, 2}, {"line4", "s2", 2, 1}, {"line4", "s1", 1, 1}, {"line5", "s1", 2, 2},
+  };
+  std::vector<LogRecord> records;
+  for (const Start& start : starts) {
+    LogRecord& record = records.emplace_back();
+    record.event = LogRecord::Event::Start;
+    record.host = record.station = start.host;
+    record.sessionId = start.session;
+    record.slot = start.slot;
+    record.round = start.round;
+    record.downloadId = "d" + std::to_string(records.size());
+  }
+  const LogSummary summary = SummariseRecords("records", [&](const auto& onRecord) {
+    for (const LogRecord& record : records) onRecord(record);
+    return LogReading{};
+  });
+  // line4 s1 rounds 1 and 2, line4 s2 round 1, line5 s1 rounds 1 and 2.
+  EXPECT_EQ(summary.rounds, 5);
+  EXPECT_EQ(summary.hosts, 2);
+}
+
 // Records as the front ends write them, read back: the field names agree, a
 // start pairs with its end, and long lists are cut with the count of the rest.
 TEST(LogSummary, ReadsTheRecordsTheLogWrites) {
