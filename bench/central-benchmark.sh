@@ -67,10 +67,14 @@ SELECT gen_random_uuid(), time + n * interval '1 day', event, host, station, slo
 FROM qz20_records, generate_series(1, 9) AS n WHERE id <= 100000;
 ANALYZE qz20_records;
 SQL
+# Three times: the first right after the insert, while the server still
+# marks the new rows as committed when it first reads them.
 echo "Report over $(psql -tA "$database" -c 'SELECT count(*) FROM qz20_records') records:"
-/usr/bin/time -f "%e %U %S" -o "$work/time" "$cli" log --database "$database" --json > /dev/null
-read -r elapsed user system < "$work/time"
-echo "  ${elapsed} s (qz20-cli ${user} s user, ${system} s system)"
+for run in first second third; do
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$cli" log --database "$database" --json > /dev/null
+  read -r elapsed user system < "$work/time"
+  echo "  ${run} run: ${elapsed} s (qz20-cli ${user} s user, ${system} s system)"
+done
 
 # The page's API. Half of the records are made today, so that the last day's
 # figures (per hour, per station, first-pass yield) have a day's work to sum.
