@@ -124,6 +124,22 @@ INSERT INTO qz20_report_rows
          qz20_report_fields(r)
   FROM qz20_records r;
 ANALYZE qz20_report_rows;
+-- Whoever may read every record may read its report row: a supervisor's
+-- role made before this version goes on running reports.
+DO $$
+DECLARE
+  reader record;
+BEGIN
+  FOR reader IN
+    SELECT DISTINCT coalesce(quote_ident(r.rolname), 'PUBLIC') AS name
+    FROM pg_class c CROSS JOIN aclexplode(c.relacl) a LEFT JOIN pg_roles r ON r.oid = a.grantee
+    WHERE c.oid = 'qz20_records'::regclass AND a.privilege_type = 'SELECT'
+      AND a.grantee <> c.relowner
+  LOOP
+    EXECUTE 'GRANT SELECT ON qz20_report_rows TO ' || reader.name;
+  END LOOP;
+END
+$$;
 )sql",
 };
 

@@ -299,6 +299,12 @@ TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsAreReportedWithTheirUnit) {
                          "DROP TABLE qz20_report_rows; DROP FUNCTION qz20_report_rows_follow, "
                          "qz20_report_fields CASCADE");
   PrivatePostgres::Query(address, "UPDATE qz20_records SET unit = NULL");
+  // A supervisor's role as the README made it before: reading the records.
+  PrivatePostgres::Query(address,
+                         "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                         "'qz20_reader_before_3') THEN CREATE ROLE qz20_reader_before_3; END IF; "
+                         "END $$");
+  PrivatePostgres::Query(address, "GRANT SELECT ON qz20_records TO qz20_reader_before_3");
   const ProgramRun tooOld = Cli({"log", "--database", database});
   EXPECT_NE(tooOld.exitCode, 0);
   EXPECT_NE(tooOld.err.find("schema is version 1, older than the report reads (3): run qz20-cli "
@@ -310,6 +316,11 @@ TEST(CentralRecord, AnOlderSchemaIsMigratedAndItsRowsAreReportedWithTheirUnit) {
   EXPECT_NE(init.out.find("is migrated from schema version 1"), std::string::npos) << init.out;
   EXPECT_EQ(PrivatePostgres::Query(address, "SELECT unit FROM qz20_records"),
             std::vector<std::string>{"IMEI-1"});
+  // Who read the records reads their report rows.
+  EXPECT_EQ(PrivatePostgres::Query(address,
+                                   "SELECT has_table_privilege('qz20_reader_before_3', "
+                                   "'qz20_report_rows', 'SELECT')"),
+            std::vector<std::string>{"t"});
   // The report reads the rows stored before, unit and all.
   const ProgramRun report = Cli({"log", "--database", database, "--boards", "--csv"});
   EXPECT_EQ(report.exitCode, 0) << report.err;
