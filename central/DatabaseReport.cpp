@@ -5,6 +5,7 @@
 
 #include "central/CopyBinaryRow.h"
 #include "central/Database.h"
+#include "central/Schema.h"
 
 namespace {
 
@@ -149,19 +150,13 @@ void FillRecord(CopyBinaryRow& row, LogRecord& record) {
 // Why the database cannot give a report its rows, or nothing: a schema
 // older than the report rows is brought up to date by `qz20-cli db init`.
 std::string ReportRowsFailure(Database& database) {
-  constexpr int kReportRowsVersion = 3;  // the report rows came with this version
-  const Database::Result version =
-      database.Run("SELECT coalesce(max(version), 0) FROM qz20_schema");
-  if (!version.Ok()) {
-    if (version.sqlState == "42P01") {
-      return "the database has no qz20 tables (run qz20-cli db init): " + version.failure;
-    }
-    return version.failure;
-  }
+  const Database::Result version = ReadSchemaVersion(database);
+  if (!version.Ok()) return SchemaFailure(version);
   const std::string found = version.Text(0, 0);
-  if (std::stoi(found) >= kReportRowsVersion) return {};
+  if (std::stoi(found) >= kReportRowsSchemaVersion) return {};
   return "the database's schema is version " + found + ", older than the report reads (" +
-         std::to_string(kReportRowsVersion) + "): run qz20-cli db init to bring it up to date";
+         std::to_string(kReportRowsSchemaVersion) +
+         "): run qz20-cli db init to bring it up to date";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "central/Database.h"
 #include "central/LogTail.h"
 #include "central/RecordRow.h"
+#include "central/Schema.h"
 #include "central/UploadState.h"
 #include "log/RecordId.h"
 
@@ -95,13 +96,6 @@ std::string InsertSql(std::size_t rows) {
   return sql + " ON CONFLICT (record_id) DO NOTHING";
 }
 
-std::string DatabaseFailure(const Database::Result& result) {
-  if (result.sqlState == "42P01") {
-    return "the database has no qz20 tables (run qz20-cli db init): " + result.failure;
-  }
-  return result.failure;
-}
-
 }  // namespace
 
 UploadOutcome UploadLog(Database& database, const std::string& logPath,
@@ -149,7 +143,7 @@ UploadOutcome UploadLog(Database& database, const std::string& logPath,
     if (rows > 0) {
       const Database::Result inserted = database.Run(InsertSql(rows), parameters);
       if (!inserted.Ok()) {
-        outcome.failure = DatabaseFailure(inserted);
+        outcome.failure = SchemaFailure(inserted);
         outcome.databaseFailure = true;
         return outcome;
       }

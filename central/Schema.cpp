@@ -177,7 +177,7 @@ SchemaSetUp SetUpSchema(Database& database) {
        {"BEGIN", "SET LOCAL client_min_messages = warning", kTakeTurns, kVersionTable}) {
     if (Database::Result result = database.Run(step); !result.Ok()) return fail(result);
   }
-  Database::Result current = database.Run("SELECT coalesce(max(version), 0) FROM qz20_schema");
+  Database::Result current = ReadSchemaVersion(database);
   if (!current.Ok()) return fail(current);
   setUp.before = std::stoi(current.Text(0, 0));
   if (setUp.before > kSchemaVersion) {
@@ -200,4 +200,15 @@ SchemaSetUp SetUpSchema(Database& database) {
   if (Database::Result result = database.Run("COMMIT"); !result.Ok()) return fail(result);
   setUp.after = kSchemaVersion;
   return setUp;
+}
+
+Database::Result ReadSchemaVersion(Database& database) {
+  return database.Run("SELECT coalesce(max(version), 0) FROM qz20_schema");
+}
+
+std::string SchemaFailure(const Database::Result& result) {
+  if (result.sqlState == "42P01") {
+    return "the database has no qz20 tables (run qz20-cli db init): " + result.failure;
+  }
+  return result.failure;
 }

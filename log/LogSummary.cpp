@@ -42,9 +42,9 @@ std::string Counted(std::int64_t count, const std::string& thing) {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // What the summary keeps of one slot of one session of a host: its
-// session's rounds and the round it is in, the download it works on, and the tables' rows its
-// downloads count in (its file's as of its latest download), so that a record finds them without a
-// search.
+// session's rounds and the round it is in, the download it works on, and
+// the tables' rows its downloads count in (its file's as of its latest
+// download), so that a record finds them without a search.
 struct SlotState {
   std::unordered_set<int>* rounds = nullptr;  // of its session; none before its first record
   int round = 0;                              // its latest
@@ -142,10 +142,7 @@ class SummaryBuilder {
   }
 
   SlotState& SlotOf(const LogRecord& record) {
-    JoinKey(key_, record.host, record.sessionId, record.slot, record.slotName);
-    const auto found = slotStates_.find(key_);
-    return found != slotStates_.end() ? found->second
-                                      : slotStates_.emplace(key_, SlotState{}).first->second;
+    return slotStates_[JoinKey(key_, record.host, record.sessionId, record.slot, record.slotName)];
   }
 
   // A slot whose download is still open and that has now another record of
